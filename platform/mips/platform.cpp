@@ -1,0 +1,57 @@
+// MIPS32 implementation of the platform operations.
+#include "platform.h"
+
+namespace {
+volatile uint32_t* uart_register(uint32_t offset)
+{
+    return reinterpret_cast<volatile uint32_t*>(UART_BASE + offset);
+}
+} // namespace
+
+uint32_t uart_read(uint32_t offset)
+{
+    return *uart_register(offset);
+}
+
+void uart_write(uint32_t offset, uint32_t value)
+{
+    *uart_register(offset) = value;
+}
+
+void cache_writeback_invalidate_data(uint32_t address)
+{
+    asm volatile("cache %0, 0(%1)" : : "i"(CACHE_OP_HIT_WRITEBACK_INV_D), "r"(address) : "memory");
+}
+
+void cache_invalidate_instruction(uint32_t address)
+{
+    asm volatile("cache %0, 0(%1)" : : "i"(CACHE_OP_HIT_INVALIDATE_I), "r"(address) : "memory");
+}
+
+void halt_forever()
+{
+    asm volatile(".set push\n\t"
+                 ".set noreorder\n"
+                 "1:\tb 1b\n\t"
+                 "nop\n\t"
+                 ".set pop");
+    __builtin_unreachable();
+}
+
+void enter_kernel(uint32_t entry, uint32_t stack_pointer, const uint32_t args[4])
+{
+    register uint32_t a0 asm("$4") = args[0];
+    register uint32_t a1 asm("$5") = args[1];
+    register uint32_t a2 asm("$6") = args[2];
+    register uint32_t a3 asm("$7") = args[3];
+    asm volatile(".set push\n\t"
+                 ".set noreorder\n\t"
+                 "move $sp, %4\n\t"
+                 "jr %5\n\t"
+                 "nop\n\t"
+                 ".set pop"
+                 :
+                 : "r"(a0), "r"(a1), "r"(a2), "r"(a3), "r"(stack_pointer), "r"(entry)
+                 : "memory");
+    __builtin_unreachable();
+}
