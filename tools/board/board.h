@@ -1,0 +1,82 @@
+// An emulated router board: a big-endian MIPS32 CPU with RAM at KSEG0 and the SoC UART at
+// 0xB8020000, on which a raw boot image is run from its first byte.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class board_cpu { mips_4kc, mips_24kc, mips_74kf }; // Release 1, Release 2, Release 2
+
+struct board_ram_patch {
+    uint32_t address; // KSEG0 address
+    std::vector<uint8_t> bytes;
+};
+
+struct board_range {
+    uint32_t begin; // KSEG0 address, inclusive
+    uint32_t end;   // exclusive
+};
+
+struct board_config {
+    uint32_t load_address = 0x80060000;      // where the image is put (KSEG0)
+    uint32_t ram_size = 64u << 20;           // bytes of RAM from physical 0
+    uint32_t args[4] = {0, 0, 0, 0};         // a0 to a3 at entry
+    board_cpu cpu = board_cpu::mips_24kc;
+    uint64_t instruction_budget = 2'000'000'000;
+    uint32_t kernel_entry = 0x80060000;      // a block starting here, other than the first, is the hand-off
+    uint32_t link_base = 0x81800000;         // where the image runs after its copy (for instruction watches)
+    bool follow_kernel = false;              // keep running after the hand-off
+    bool set_status = false;                 // write initial_status into CP0 Status before the run
+    uint32_t initial_status = 0;
+    bool set_config = false;                 // write initial_config into CP0 Config before the run
+    uint32_t initial_config = 0;
+    std::vector<board_ram_patch> ram_patches; // written after the image, before the run
+    bool watch_writes = false;               // record every RAM write outside allowed_writes
+    std::vector<board_range> allowed_writes;
+};
+
+enum class board_end {
+    kernel_entered,   // execution reached kernel_entry after the image ran
+    halted,           // a branch to itself was executed
+    budget_exhausted, // instruction_budget instructions ran
+    fault,            // the emulator stopped on an error (bad fetch, unmapped access, ...)
+};
+
+enum class board_event_kind { cache, sync, cp0_write };
+
+struct board_event {
+    board_event_kind kind;
+    uint32_t pc;
+    uint32_t op;      // cache: operation code (5 bits); cp0_write: register number
+    uint32_t sel;     // cp0_write: select
+    uint32_t value;   // cache: effective address; cp0_write: value written
+};
+
+struct board_uart_access {
+    bool write;
+    uint32_t offset;
+    uint32_t size;    // access width in bytes
+    uint32_t value;
+};
+
+struct board_result {
+    board_end end = board_end::fault;
+    std::string fault_message;
+    uint32_t end_pc = 0;           // kernel entry, halt address or where the run stopped
+    uint32_t regs_at_end[4] = {};  // a0 to a3 when the run ended (at the hand-off: what the kernel got)
+    uint32_t sp_at_end = 0;
+    uint32_t status_at_end = 0;    // CP0 Status when the run ended
+    uint64_t instructions = 0;     // instructions executed (up to the hand-off unless follow_kernel)
+    uint64_t instructions_to_entry = 0; // instructions up to the hand-off, 0 if it never came
+    std::string console;           // bytes written to the UART's transmit holding register
+    std::vector<board_event> events; // cache operations, syncs and CP0 writes, in order
+    std::vector<board_uart_access> uart; // every UART register access, in order
+    std::vector<uint32_t> bad_writes;    // RAM addresses written outside allowed_writes (watch_writes)
+    std::vector<uint8_t> ram_snapshot_kseg0(uint32_t address, uint32_t length) const;
+    std::vector<uint8_t> ram;      // the whole RAM when the run ended, physical 0 upward
+};
+
+// Runs image on a fresh board. Never throws; problems of the emulator itself come back as
+// board_end::fault with fault_message.
+board_result run_board(const std::vector<uint8_t>& image, const board_config& config);
