@@ -82,7 +82,7 @@ bool link_image(const link_inputs& inputs, uint32_t payload_size, image_link& li
         return false;
     }
     std::string listing;
-    if (!run_tool({NM, linked}, {"", listing_path}, error)) {
+    if (!run_tool({NM, linked}, {.stdout_path = listing_path}, error)) {
         return false;
     }
     if (!read_whole_file(listing_path, listing)) {

@@ -169,7 +169,8 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         error = "cannot write " + path;
@@ -195,7 +196,8 @@ bool compress_kernel(const options& opts, const std::string& work_dir,
     const std::string filter = "--lzma1=lc=" + std::to_string(opts.lc) +
                                ",lp=" + std::to_string(opts.lp) + ",pb=" + std::to_string(opts.pb) +
                                ",dict=" + opts.dict;
-    if (!run_tool({"xz", "--format=lzma", filter, "--stdout"}, {kernel_copy, compressed}, error)) {
+    if (!run_tool({"xz", "--format=lzma", filter, "--stdout"},
+                  {.stdin_path = kernel_copy, .stdout_path = compressed}, error)) {
         return false;
     }
     if (!read_file(compressed, payload, error)) {
@@ -214,10 +216,11 @@ void print_figures(const options& opts, const image_link& link, const payload_he
     const uint32_t length = link.image_end - link.link_base;
     const uint64_t table_end = link.prob_table_base + prob_table_bytes(header.lc, header.lp);
     std::printf("image size        %u bytes (0x%08x)\n", length, length);
-    std::printf("code and strings  %u bytes (0x%08x): code %u, strings %u\n",
-                link.payload_base - link.link_base, link.payload_base - link.link_base,
-                link.strings_base - link.link_base, link.payload_base - link.strings_base);
-    std::printf("payload           %u bytes\n", link.image_end - link.payload_base);
+    std::printf("code size         %u bytes\n", link.strings_base - link.link_base);
+    std::printf("strings size      %u bytes\n", link.payload_base - link.strings_base);
+    std::printf("code+strings      %u bytes (0x%08x), the part before PAYLOAD_BASE\n",
+                link.payload_base - link.link_base, link.payload_base - link.link_base);
+    std::printf("payload size      %u bytes\n", link.image_end - link.payload_base);
     std::printf("LINK_BASE         0x%08x\n", link.link_base);
     std::printf("KERNEL_LOAD_ADDR  0x%08x\n", link.kernel_load_addr);
     std::printf("PAYLOAD_BASE      0x%08x\n", link.payload_base);

@@ -74,8 +74,8 @@ std::string check_ram(uint32_t table_base, const payload_header& header, uint64_
     uint64_t table_end = table_base + prob_table_bytes(header.lc, header.lp);
     uint64_t ram_end = KSEG0_BASE + ram_size;
     if (table_end > ram_end) {
-        return format("probability table for lc %u + lp %u would end at 0x%08llx, beyond the end of "
-                      "RAM at 0x%08llx (RAM size %llu bytes)",
+        return format("probability table for lc %u + lp %u would end at 0x%08llx, beyond the end "
+                      "of RAM at 0x%08llx (RAM size %llu bytes)",
                       header.lc, header.lp, static_cast<unsigned long long>(table_end),
                       static_cast<unsigned long long>(ram_end),
                       static_cast<unsigned long long>(ram_size));

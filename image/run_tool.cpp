@@ -29,6 +29,11 @@ bool run_tool(const std::vector<std::string>& argv, const tool_redirect& redirec
                                          redirect.stdout_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
+    if (!redirect.stderr_path.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                         redirect.stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
 
     pid_t pid = 0;
     int spawn_error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);

@@ -6,8 +6,9 @@
 #include <vector>
 
 struct tool_redirect {
-    std::string stdin_path;  // empty: inherited
-    std::string stdout_path; // empty: inherited; otherwise created or truncated
+    std::string stdin_path{};  // empty: inherited
+    std::string stdout_path{}; // empty: inherited; otherwise created or truncated
+    std::string stderr_path{}; // likewise
 };
 
 // Runs argv[0] with argv and waits for it. Returns true when it exited with status 0;
