@@ -16,11 +16,12 @@ void reverse(char* buffer, int32_t last)
 int32_t format_number(char* buffer, uint32_t value, uint32_t base, uint32_t negative, int32_t width,
                       uint32_t left_adjust, char pad_char, uint32_t upper_case)
 {
-    const char letter = upper_case != 0 ? 'A' : 'a';
+    // Added to a digit of 10 or more, this gives its letter.
+    const uint32_t letter_offset = (upper_case != 0 ? 'A' : 'a') - 10;
     int32_t n = 0;
     for (;;) {
-        uint32_t d = value % base;
-        buffer[n++] = static_cast<char>(d < 10 ? '0' + d : letter + (d - 10));
+        const uint32_t d = value % base;
+        buffer[n++] = static_cast<char>(d + (d < 10 ? '0' : letter_offset));
         if (value < base)
             break;
         value /= base;

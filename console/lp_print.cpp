@@ -104,10 +104,10 @@ void lp_Print(const char* format, va_list args)
             if (conversion_char == 's') {
                 content = va_arg(args, const char*);
                 len = 0;
-                while (content[len] != '\0') {
-                    if (++len > PRINT_FIELD_MAX)
-                        print_fatal();
-                }
+                while (content[len] != '\0')
+                    ++len;
+                if (len > PRINT_FIELD_MAX)
+                    print_fatal();
             } else {
                 c = static_cast<char>(va_arg(args, uint32_t));
             }
@@ -115,11 +115,10 @@ void lp_Print(const char* format, va_list args)
             text_field(field_buffer, content, len, length, left_adjust);
         } else {
             uint32_t value = va_arg(args, uint32_t);
-            uint32_t negative = 0;
-            if (folded == 'd' && static_cast<int32_t>(value) < 0) {
-                negative = 1;
-                value = 0u - value;
-            }
+            // A signed conversion of a negative word prints its two's-complement negation
+            // (0x80000000 stays itself); no branch, for the reason given above.
+            const uint32_t negative = (folded == 'd') & (value >> 31);
+            value = (value ^ (0u - negative)) + negative;
             length = format_number(field_buffer, value, base, negative, width, left_adjust,
                                    pad_char, conversion_char == 'X');
         }

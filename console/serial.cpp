@@ -24,9 +24,11 @@ void console_write(uint32_t, const char* bytes, int32_t count)
     // The print engine's closing call hands in the empty string with count 1.
     if (count == 1 && bytes[0] == '\0')
         return;
-    for (int32_t i = 0; i < count; ++i) {
+    if (count <= 0)
+        return;
+    for (const char* end = bytes + count; bytes != end; ++bytes) {
         // A character is signed: 0x80 goes out as the word 0xFFFFFF80.
-        int32_t c = static_cast<signed char>(bytes[i]);
+        const int32_t c = static_cast<signed char>(*bytes);
         serial_put_char(static_cast<uint32_t>(c));
         if (c == '\n')
             serial_put_char('\r');
