@@ -303,7 +303,10 @@ int main(int argc, char** argv)
                      opts.output_dir.c_str());
         return 1;
     }
-    const std::string work_dir = pattern;
+    // Absolute paths: no argument handed to a tool can then be taken for an option.
+    const std::string work_dir = fs::absolute(pattern).string();
+    opts.loader_lib = fs::absolute(opts.loader_lib).string();
+    opts.linker_script = fs::absolute(opts.linker_script).string();
 
     image_link link;
     payload_header header;
