@@ -1,0 +1,38 @@
+// Runs the loader's decoder on a coded stream behind a 13-byte header, with the input, the
+// output and the probability table each in a heap block of exactly its size, so that the
+// sanitizers catch any access past them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "payload_header.h"
+#include "stream_writer.h"
+
+constexpr uint8_t OUTPUT_FILL = 0xA5;
+
+struct decode_request {
+    stream_props props;
+    uint32_t declared_size = 0;
+    // Length of the output block; declared_size when 0 and not forced (see output_bytes_set).
+    uint32_t output_bytes = 0;
+    bool output_bytes_set = false;
+    uint32_t dictionary = 1u << 23;
+    uint8_t fill = OUTPUT_FILL;
+    // Coded bytes from this offset on must not be read; the address sanitizer enforces it.
+    uint32_t unreadable_from = UINT32_MAX;
+};
+
+struct decode_result {
+    decode_outcome outcome;
+    std::vector<uint8_t> output;
+};
+
+decode_result run_decoder(const std::vector<uint8_t>& coded, const decode_request& request);
+
+// The request for a writer's stream: its properties and the size of its data.
+decode_request request_for(const stream_writer& writer);
+
+// What the output block should hold: the first written bytes of data, then the fill.
+std::vector<uint8_t> expected_output(const std::vector<uint8_t>& data, uint32_t written, uint32_t bytes,
+                                     uint8_t fill = OUTPUT_FILL);
