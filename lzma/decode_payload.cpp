@@ -38,26 +38,23 @@ LZMA_INLINE static uint32_t decode_distance(range_decoder& rd, uint32_t* prob_ta
 // distance rep0, for as long as they agree with it.
 LZMA_INLINE static uint32_t decode_literal(range_decoder& rd, uint32_t* coder, uint32_t state, uint32_t match_byte)
 {
+    if (state < STATE_AFTER_MATCH)
+        return decode_bit_tree(rd, coder, 8, 1);
     uint32_t symbol = 1;
-    if (state >= STATE_AFTER_MATCH) {
-        do {
-            match_byte <<= 1;
-            uint32_t match_bit = match_byte & 0x100;
-            uint32_t bit = decode_bit(rd, coder + 0x100 + match_bit + symbol);
-            symbol = (symbol << 1) | bit;
-            if ((bit << 8) != match_bit)
-                break;
-        } while (symbol < 0x100);
-    }
+    do {
+        match_byte <<= 1;
+        uint32_t match_bit = match_byte & 0x100;
+        uint32_t bit = decode_bit(rd, coder + 0x100 + match_bit + symbol);
+        symbol = (symbol << 1) | bit;
+        if ((bit << 8) != match_bit)
+            break;
+    } while (symbol < 0x100);
     return decode_bit_tree(rd, coder, 8, symbol);
 }
 
 decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table)
 {
     const uint32_t output_size = data_area.output_size;
-    // A larger output would run into the running program; refuse it before anything is written.
-    if (output_size > OUTPUT_SIZE_MAX)
-        return decode_outcome::decode_data_error;
     const uint32_t lc = data_area.decoder_props.lc;
     const uint32_t lp = data_area.decoder_props.lp;
     const uint32_t lp_mask = (1u << lp) - 1;

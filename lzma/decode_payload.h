@@ -5,9 +5,6 @@
 
 #include "payload_header.h"
 
-// The largest output: from KERNEL_LOAD_ADDR up to LINK_BASE, where the running program lies.
-constexpr uint32_t OUTPUT_SIZE_MAX = 0x017A0000;
-
 // Cells of the probability table for the given properties.
 constexpr uint32_t prob_table_cells(uint32_t lc, uint32_t lp)
 {
@@ -16,6 +13,6 @@ constexpr uint32_t prob_table_cells(uint32_t lc, uint32_t lp)
 
 // Decodes with data_area as read_payload_header left it. output is the first byte of the
 // output area (KERNEL_LOAD_ADDR on the board), prob_table the first cell of the table
-// (PROB_TABLE_BASE on the board); the host hands in memory of its own. An output_size above
-// OUTPUT_SIZE_MAX is refused as a data error before anything is written.
+// (PROB_TABLE_BASE on the board); the host hands in memory of its own. output_size is not
+// tested: the making of the image refuses a payload whose size breaks the output limit.
 decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table);

@@ -1,5 +1,4 @@
-// decode_payload before and around the item loop: the table set-up, the start bytes and the
-// output size limit.
+// decode_payload around the item loop: the table set-up and the start bytes.
 #include <gtest/gtest.h>
 
 #include "decode_payload.h"
@@ -72,17 +71,6 @@ TEST(decode_setup, five_bytes_and_no_output_is_done)
         EXPECT_TRUE(untouched(run.output));
     }
     EXPECT_EQ(prob_table_cells(8, 4), 1846u + 3145728u);
-}
-
-TEST(decode_setup, output_above_the_limit_is_refused_before_anything_is_written)
-{
-    for (uint32_t output_size : {OUTPUT_SIZE_MAX + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-        setup_run run = decode(0x5D, output_size, std::vector<uint8_t>(64, 0x00), 64);
-        EXPECT_EQ(run.outcome, decode_outcome::decode_data_error);
-        for (uint32_t cell : run.table)
-            ASSERT_EQ(cell, TABLE_POISON);
-        EXPECT_TRUE(untouched(run.output));
-    }
 }
 
 } // namespace

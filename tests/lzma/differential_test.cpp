@@ -12,6 +12,7 @@
 #include <string>
 
 #include "decode_payload.h"
+#include "layout.h"
 #include "payload_fixture.h"
 
 namespace {
