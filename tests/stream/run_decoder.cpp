@@ -54,6 +54,14 @@ decode_result run_decoder(const std::vector<uint8_t>& coded, const decode_reques
     return {outcome, std::vector<uint8_t>(output.get(), output.get() + output_bytes)};
 }
 
+std::vector<uint8_t> finish_for_decoder(stream_writer& writer)
+{
+    std::vector<uint8_t> coded = writer.finish();
+    if (writer.range() < RANGE_THRESHOLD)
+        coded.push_back(0);
+    return coded;
+}
+
 decode_request request_for(const stream_writer& writer)
 {
     decode_request request;

@@ -30,6 +30,10 @@ struct decode_result {
 
 decode_result run_decoder(const std::vector<uint8_t>& coded, const decode_request& request);
 
+// The writer's stream as the decoder needs it: finished, plus one spare byte (0) when the
+// last bit leaves range below 2^24, so that the final check passes.
+std::vector<uint8_t> finish_for_decoder(stream_writer& writer);
+
 // The request for a writer's stream: its properties and the size of its data.
 decode_request request_for(const stream_writer& writer);
 
