@@ -187,6 +187,11 @@ bool compress_kernel(const options& opts, const std::string& work_dir,
     if (!read_file(opts.kernel_path, kernel, error)) {
         return false;
     }
+    // A kernel that cannot be started is refused before the time goes into compressing it.
+    error = check_declared_size(kernel.size(), "kernel has a size");
+    if (!error.empty()) {
+        return false;
+    }
     // xz reads our own copy, so the size written below is the size of what it compressed.
     const std::string kernel_copy = work_dir + "/kernel.bin";
     const std::string compressed = work_dir + "/kernel.lzma";

@@ -42,24 +42,32 @@ std::string check_payload(const std::vector<uint8_t>& payload, payload_header& h
     header.lp = header.properties / 9 % 5;
     header.lc = header.properties % 9;
 
-    if (header.size_low == 0xFFFFFFFF) {
+    return check_declared_size(uint64_t{header.size_high} << 32 | header.size_low,
+                               "payload declares an uncompressed size");
+}
+
+std::string check_declared_size(uint64_t size, const char* subject)
+{
+    const uint32_t low = static_cast<uint32_t>(size);
+    const uint32_t high = static_cast<uint32_t>(size >> 32);
+    if (low == 0xFFFFFFFF) {
         // The boot program would take all ones as a real size of 4 GiB.
-        return format("payload declares an unknown uncompressed size (0x%08x%08x); the real size "
-                      "must be stored in header bytes 5 to 12",
-                      header.size_high, header.size_low);
+        return format("%s of 0x%08x%08x, which means unknown; the real size must be stored "
+                      "in header bytes 5 to 12",
+                      subject, high, low);
     }
-    if (header.size_high != 0) {
-        return format("payload declares an uncompressed size of 0x%08x%08x; its high half must be "
-                      "0 and the size at most %u (0x%08x) bytes",
-                      header.size_high, header.size_low, OUTPUT_SIZE_MAX, OUTPUT_SIZE_MAX);
+    if (high != 0) {
+        return format("%s of 0x%08x%08x; its high half must be 0 and the size at most %u "
+                      "(0x%08x) bytes",
+                      subject, high, low, OUTPUT_SIZE_MAX, OUTPUT_SIZE_MAX);
     }
-    if (header.size_low == 0) {
-        return "payload declares an uncompressed size of 0; it must be at least 1 byte";
+    if (low == 0) {
+        return format("%s of 0; it must be at least 1 byte", subject);
     }
-    if (header.size_low > OUTPUT_SIZE_MAX) {
-        return format("payload declares an uncompressed size of %u (0x%08x) bytes; at most %u "
-                      "(0x%08x) fit between KERNEL_LOAD_ADDR and LINK_BASE",
-                      header.size_low, header.size_low, OUTPUT_SIZE_MAX, OUTPUT_SIZE_MAX);
+    if (low > OUTPUT_SIZE_MAX) {
+        return format("%s of %u (0x%08x) bytes; at most %u (0x%08x) fit between "
+                      "KERNEL_LOAD_ADDR and LINK_BASE",
+                      subject, low, low, OUTPUT_SIZE_MAX, OUTPUT_SIZE_MAX);
     }
     return {};
 }

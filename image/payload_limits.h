@@ -25,6 +25,10 @@ constexpr uint32_t PROPERTIES_LIMIT = 225; // 9 * 5 * 5: the first byte that is 
 // Returns an empty string when all hold, otherwise the message that names the broken limit.
 std::string check_payload(const std::vector<uint8_t>& payload, payload_header& header);
 
+// Tests the 64-bit uncompressed size: stored, at least 1, and small enough that the kernel
+// ends at or below LINK_BASE. subject starts the message ("kernel size").
+std::string check_declared_size(uint64_t size, const char* subject);
+
 // Bytes of the probability table for these properties (one 32-bit cell per probability).
 uint64_t prob_table_bytes(uint32_t lc, uint32_t lp);
 

@@ -252,13 +252,20 @@ TEST_F(kernel_test, compresses_a_raw_kernel_and_stores_its_size)
     }
 }
 
-TEST_F(kernel_test, refuses_an_empty_kernel)
+TEST_F(kernel_test, refuses_a_kernel_that_cannot_be_started)
 {
-    write_bytes(path("kernel.bin"), {});
-    make_image_run run = make_image({"--kernel", path("kernel.bin")});
-    EXPECT_FALSE(run.ok);
-    EXPECT_NE(run.err.find("size of 0"), std::string::npos) << run.err;
-    EXPECT_EQ(output_entries(), std::vector<std::string>{});
+    struct {
+        uintmax_t size;
+        const char* message_part;
+    } cases[] = {{0, "size of 0"}, {OUTPUT_LIMIT + 1, "size of 24772609"}};
+    for (const auto& c : cases) {
+        write_bytes(path("kernel.bin"), {});
+        std::filesystem::resize_file(path("kernel.bin"), c.size);
+        make_image_run run = make_image({"--kernel", path("kernel.bin")});
+        EXPECT_FALSE(run.ok);
+        EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+        EXPECT_EQ(output_entries(), std::vector<std::string>{});
+    }
 }
 
 } // namespace
