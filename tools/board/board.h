@@ -2,7 +2,9 @@
 // 0xB8020000, on which a raw boot image is run from its first byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,22 +27,28 @@ struct board_config {
     board_cpu cpu = board_cpu::mips_24kc;
     uint64_t instruction_budget = 2'000'000'000;
     uint32_t kernel_entry = 0x80060000;      // a block starting here, other than the first, is the hand-off
-    uint32_t link_base = 0x81800000;         // where the image runs after its copy (for instruction watches)
+    uint32_t link_base = 0x81800000;         // where the image runs after its copy; not needed by the
+                                             // watches, which follow the code wherever it runs
     bool follow_kernel = false;              // keep running after the hand-off
-    bool set_status = false;                 // write initial_status into CP0 Status before the run
-    uint32_t initial_status = 0;
-    bool set_config = false;                 // write initial_config into CP0 Config before the run
-    uint32_t initial_config = 0;
+    bool set_status = false;                 // write initial_status into CP0 Status before the run,
+    uint32_t initial_status = 0;             // as it stands (read-only bits included)
+    bool set_config = false;                 // write initial_config into CP0 Config before the run; the
+    uint32_t initial_config = 0;             // CPU takes only its writable bits (K0), so a value whose other
+                                             // bits differ from the CPU's ends the run as a fault at once
     std::vector<board_ram_patch> ram_patches; // written after the image, before the run
     bool watch_writes = false;               // record every RAM write outside allowed_writes
     std::vector<board_range> allowed_writes;
+    std::function<void(char)> console_echo;  // if set, called with each console byte as it is written
 };
+
+constexpr size_t board_bad_writes_kept = 1000;
 
 enum class board_end {
     kernel_entered,   // execution reached kernel_entry after the image ran
     halted,           // a branch to itself was executed
     budget_exhausted, // instruction_budget instructions ran
-    fault,            // the emulator stopped on an error (bad fetch, unmapped access, ...)
+    fault,            // the emulator stopped on an error (bad fetch, unmapped access, CPU exception,
+                      // ...) or the configuration cannot be run
 };
 
 enum class board_event_kind { cache, sync, cp0_write };
@@ -51,6 +59,7 @@ struct board_event {
     uint32_t op;      // cache: operation code (5 bits); cp0_write: register number
     uint32_t sel;     // cp0_write: select
     uint32_t value;   // cache: effective address; cp0_write: value written
+    // sync: op holds the stype field
 };
 
 struct board_uart_access {
@@ -63,7 +72,8 @@ struct board_uart_access {
 struct board_result {
     board_end end = board_end::fault;
     std::string fault_message;
-    uint32_t end_pc = 0;           // kernel entry, halt address or where the run stopped
+    uint32_t end_pc = 0;           // kernel entry, halt address or where the run stopped (for a CPU
+                                   // exception: the start of the block that raised it)
     uint32_t regs_at_end[4] = {};  // a0 to a3 when the run ended (at the hand-off: what the kernel got)
     uint32_t sp_at_end = 0;
     uint32_t status_at_end = 0;    // CP0 Status when the run ended
@@ -72,7 +82,13 @@ struct board_result {
     std::string console;           // bytes written to the UART's transmit holding register
     std::vector<board_event> events; // cache operations, syncs and CP0 writes, in order
     std::vector<board_uart_access> uart; // every UART register access, in order
-    std::vector<uint32_t> bad_writes;    // RAM addresses written outside allowed_writes (watch_writes)
+    std::vector<uint32_t> bad_writes;    // RAM addresses written outside allowed_writes (watch_writes),
+                                         // KSEG0, each once, the first board_bad_writes_kept of them
+    uint64_t bad_write_count = 0;        // every write outside allowed_writes, repeats included
+    bool kernel_entered = false;         // the hand-off came (also when follow_kernel ran on after it)
+    uint32_t entry_args[4] = {};         // a0 to a3 at the hand-off
+    uint32_t entry_sp = 0;               // sp at the hand-off
+    size_t events_to_entry = 0;          // how many of events came before the hand-off
     std::vector<uint8_t> ram_snapshot_kseg0(uint32_t address, uint32_t length) const;
     std::vector<uint8_t> ram;      // the whole RAM when the run ended, physical 0 upward
 };
