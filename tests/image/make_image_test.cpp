@@ -19,6 +19,11 @@ struct refusal {
     std::vector<const char*> message_parts; // each must appear in the message
 };
 
+void PrintTo(const refusal& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class refusal_test : public image_fixture, public ::testing::WithParamInterface<refusal> {};
 
 TEST_P(refusal_test, refuses_with_a_message_and_writes_nothing)
@@ -58,6 +63,11 @@ struct acceptance {
     std::vector<uint8_t> payload;
     std::vector<std::string> extra;
 };
+
+void PrintTo(const acceptance& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class acceptance_test : public image_fixture, public ::testing::WithParamInterface<acceptance> {};
 
