@@ -20,13 +20,13 @@ SECTIONS
     . = LINK_BASE;
 
     /* startup first: its first instruction is the image's entry. */
-    .text : {
+    .text : SUBALIGN(4) {
         KEEP(*(.text.entry))
         *(.text .text.*)
     }
 
-    /* Each string is 4-aligned and NUL-padded by the compiler; the region keeps that grid. */
-    .rodata ALIGN(4) : {
+    /* Each string is 4-aligned and NUL-padded; SUBALIGN keeps the compiler from adding wider gaps. */
+    .rodata ALIGN(4) : SUBALIGN(4) {
         STRINGS_BASE = .;
         *(.rodata .rodata.*)
         . = ALIGN(4);
