@@ -53,7 +53,6 @@ TEST(decode_end, no_output_with_five_or_more_bytes_is_done_and_reads_only_the_st
         decode_request request;
         request.declared_size = 0;
         request.output_bytes = 8;
-        request.output_bytes_set = true;
         request.unreadable_from = 5;
         expect_done(run_decoder(bytes(coded.begin(), coded.begin() + length), request), bytes(8, OUTPUT_FILL));
     }

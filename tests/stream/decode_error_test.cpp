@@ -27,8 +27,7 @@ TEST(decode_error, input_ending_within_the_five_start_bytes)
             decode_request request;
             request.declared_size = declared_size;
             request.output_bytes = 10;
-            request.output_bytes_set = true;
-            const decode_result result = run_decoder(bytes(length, 0x00), request);
+                const decode_result result = run_decoder(bytes(length, 0x00), request);
             EXPECT_EQ(result.outcome, decode_outcome::decode_data_error) << length << " bytes";
             EXPECT_EQ(result.output, bytes(10, OUTPUT_FILL)) << length << " bytes";
         }

@@ -29,7 +29,9 @@ TEST_P(mixed_items, decode_to_the_writers_data)
     for (uint32_t declared_size : {size + 40, size}) {
         decode_request request = request_for(writer);
         request.declared_size = declared_size;
-        request.unreadable_from = declared_size == size ? writer.items()[writer.items().size() - 2].reads : UINT32_MAX;
+        // At the size nothing of the end marker is read: input ends with the last data item.
+        if (declared_size == size)
+            request.unreadable_from = writer.items()[writer.items().size() - 2].reads;
         const decode_result result = run_decoder(coded, request);
         EXPECT_EQ(result.outcome, decode_outcome::decode_done);
         const std::vector<uint8_t> expected = expected_output(data, size, declared_size);

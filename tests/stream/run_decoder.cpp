@@ -36,7 +36,7 @@ decode_result run_decoder(const std::vector<uint8_t>& coded, const decode_reques
     if (read_payload_header() != decode_outcome::decode_done)
         throw std::runtime_error("header refused");
 
-    const uint32_t output_bytes = request.output_bytes_set ? request.output_bytes : request.declared_size;
+    const uint32_t output_bytes = request.output_bytes.value_or(request.declared_size);
     auto output = std::make_unique<uint8_t[]>(output_bytes);
     std::fill_n(output.get(), output_bytes, request.fill);
     auto table = std::make_unique<uint32_t[]>(prob_table_cells(props.lc, props.lp));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "payload_header.h"
@@ -14,12 +15,12 @@ constexpr uint8_t OUTPUT_FILL = 0xA5;
 struct decode_request {
     stream_props props;
     uint32_t declared_size = 0;
-    // Length of the output block; declared_size when 0 and not forced (see output_bytes_set).
-    uint32_t output_bytes = 0;
-    bool output_bytes_set = false;
+    // Length of the output block when it is not declared_size.
+    std::optional<uint32_t> output_bytes;
     uint32_t dictionary = 1u << 23;
     uint8_t fill = OUTPUT_FILL;
-    // Coded bytes from this offset on must not be read; the address sanitizer enforces it.
+    // Coded bytes from this offset to the end must not be read; the address sanitizer sees
+    // to it (the region runs to the end of the block, as its shadow granules need).
     uint32_t unreadable_from = UINT32_MAX;
 };
 
