@@ -1,0 +1,243 @@
+#include "boot_fixture.h"
+
+#include <lzma.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t read_le32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
+           uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
+}
+
+uint32_t read_be32(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
+           uint32_t{bytes[offset + 2]} << 8 | uint32_t{bytes[offset + 3]};
+}
+
+const char* const BANNER = "\n\nMarlith kernel loader for AR7XXX/AR9XXX\n";
+const char* const NOTICE = "Unpacks the kernel built into this image and starts it.\n";
+const char* const HALTED = "\nSystem halted!\n";
+
+} // namespace
+
+uint32_t boot_image::table_end() const
+{
+    uint32_t properties = bytes[payload_offset];
+    uint32_t lc = properties % 9;
+    uint32_t lp = properties / 9 % 5;
+    return stack_top() + 4 * (1846 + (768u << (lc + lp)));
+}
+
+uint32_t boot_image::declared_size() const
+{
+    return read_le32(bytes, payload_offset + 5);
+}
+
+void boot_image::patch_payload(uint32_t offset, const std::vector<uint8_t>& patch)
+{
+    ASSERT_LE(offset + patch.size(), payload_size);
+    std::copy(patch.begin(), patch.end(), bytes.begin() + payload_offset + offset);
+}
+
+std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, uint32_t lc, uint32_t lp,
+                                uint32_t pb, int64_t declared_size)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.lc = lc;
+    options.lp = lp;
+    options.pb = pb;
+    options.dict_size = 1u << 20;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    std::vector<uint8_t> out(data.size() + data.size() / 2 + 1024);
+    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
+    stream.next_in = data.data();
+    stream.avail_in = data.size();
+    stream.next_out = out.data();
+    stream.avail_out = out.size();
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    out.resize(out.size() - stream.avail_out);
+    lzma_end(&stream);
+    // The encoder leaves the size unknown; the loader takes the header's size as it stands.
+    uint64_t size = declared_size < 0 ? data.size() : static_cast<uint64_t>(declared_size);
+    for (int i = 0; i < 8; ++i)
+        out[5 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return out;
+}
+
+boot_image make_boot_image(const std::vector<uint8_t>& payload)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "boot-test-XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    write_file(dir / "payload.lzma", payload);
+    const std::string command = std::string(MAKE_IMAGE_PATH) + " --payload '" +
+                                (dir / "payload.lzma").string() + "' --output-dir '" +
+                                (dir / "out").string() + "' > '" + (dir / "log").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    boot_image image;
+    image.bytes = read_file(dir / "out" / "loader.bin");
+    std::string log;
+    {
+        std::ifstream in(dir / "log");
+        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_GT(image.bytes.size(), payload.size()) << log;
+    if (image.bytes.size() <= payload.size())
+        return image;
+    image.payload_size = static_cast<uint32_t>(payload.size());
+    image.payload_offset = static_cast<uint32_t>(image.bytes.size() - payload.size());
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), image.bytes.begin() + image.payload_offset))
+        << "the image does not end in the payload";
+    return image;
+}
+
+std::vector<uint8_t> mixed_kernel(size_t size)
+{
+    std::vector<uint8_t> library = read_file("/usr/mips-linux-gnu/lib/libc.so.6");
+    EXPECT_GE(library.size(), size) << "the MIPS C library is needed as test data";
+    const std::string text = "Marlith test kernel: text between pieces of a MIPS library, ";
+    std::vector<uint8_t> kernel;
+    size_t from = 0;
+    for (uint32_t piece = 1; kernel.size() < size && from < library.size(); ++piece) {
+        size_t length = std::min<size_t>(4096 * piece, library.size() - from);
+        kernel.insert(kernel.end(), library.begin() + from, library.begin() + from + length);
+        from += length;
+        for (uint32_t i = 0; i < piece; ++i) {
+            kernel.insert(kernel.end(), text.begin(), text.end());
+            kernel.push_back(static_cast<uint8_t>('0' + piece % 10));
+        }
+    }
+    kernel.resize(size);
+    return kernel;
+}
+
+board_config boot_config()
+{
+    board_config config;
+    config.instruction_budget = 400'000'000;
+    return config;
+}
+
+std::string on_wire(const std::string& stored)
+{
+    std::string wire;
+    for (char c : stored) {
+        wire += c;
+        if (c == '\n')
+            wire += '\r';
+    }
+    return wire;
+}
+
+std::string greeting_on_wire()
+{
+    return on_wire(std::string(BANNER) + NOTICE);
+}
+
+std::string success_console()
+{
+    return greeting_on_wire() + on_wire("Decompressing kernel... done!\nStarting kernel at 80060000...\n\n");
+}
+
+std::string bad_properties_console()
+{
+    return greeting_on_wire() + on_wire(std::string("Incorrect LZMA stream properties!\n") + HALTED);
+}
+
+std::string data_error_console()
+{
+    return greeting_on_wire() + on_wire(std::string("Decompressing kernel... failed, data error!\n") + HALTED);
+}
+
+std::vector<cache_step> cache_steps(const board_result& result)
+{
+    std::vector<cache_step> steps;
+    size_t count = result.kernel_entered ? result.events_to_entry : result.events.size();
+    for (size_t i = 0; i < count; ++i) {
+        const board_event& event = result.events[i];
+        if (event.kind == board_event_kind::cache)
+            steps.push_back({false, event.op, event.value});
+        else if (event.kind == board_event_kind::sync)
+            steps.push_back({true, 0, 0});
+    }
+    return steps;
+}
+
+std::vector<cache_step> line_pairs(uint32_t first, uint32_t last)
+{
+    std::vector<cache_step> steps;
+    for (uint64_t line = first; line <= last; line += 32) {
+        steps.push_back({false, CACHE_OP_WRITEBACK_INV_D, static_cast<uint32_t>(line)});
+        steps.push_back({false, CACHE_OP_INVALIDATE_I, static_cast<uint32_t>(line)});
+    }
+    return steps;
+}
+
+std::vector<cache_step> image_flush(const boot_image& image)
+{
+    std::vector<cache_step> steps = line_pairs(LINK_BASE, image.data_area_base() - 32);
+    steps.push_back({true, 0, 0});
+    return steps;
+}
+
+std::vector<cache_step> kernel_flush(uint32_t output_size)
+{
+    return line_pairs(KERNEL_LOAD_ADDR & ~31u, (KERNEL_LOAD_ADDR + output_size - 1) & ~31u);
+}
+
+uint32_t boot_main_address(const boot_image& image)
+{
+    constexpr uint32_t JR_T9 = 0x03200008;
+    for (size_t at = 8; at + 4 <= image.payload_offset; at += 4) {
+        if (read_be32(image.bytes, at) != JR_T9)
+            continue;
+        uint32_t lui = read_be32(image.bytes, at - 8);
+        uint32_t addiu = read_be32(image.bytes, at - 4);
+        EXPECT_EQ(lui >> 16, 0x3C19u) << "startup's jump is not preceded by lui t9";
+        EXPECT_EQ(addiu >> 16, 0x2739u) << "startup's jump is not preceded by addiu t9, t9";
+        return (lui << 16) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(addiu)));
+    }
+    ADD_FAILURE() << "no jr t9 in the image's code";
+    return 0;
+}
+
+std::string describe(const board_result& result)
+{
+    static const char* const ends[] = {"kernel entered", "halted", "budget exhausted", "fault"};
+    std::ostringstream text;
+    text << ends[static_cast<int>(result.end)] << " at 0x" << std::hex << result.end_pc;
+    if (!result.fault_message.empty())
+        text << " (" << result.fault_message << ")";
+    text << " after " << std::dec << result.instructions << " instructions; console:\n"
+         << result.console;
+    return text.str();
+}
