@@ -2,6 +2,7 @@
 #include "board_images.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ std::string read_file(const std::string& path) {
 }
 
 program_run run_program(const std::string& arguments) {
-    const std::string err_path = ::testing::TempDir() + "board_program_stderr";
+    // One file per process: ctest runs the tests side by side.
+    const std::string err_path = ::testing::TempDir() + "board_program_stderr." + std::to_string(getpid());
     std::string command = "'";
     command += BOARD_PROGRAM;
     command += "' ";
@@ -37,6 +39,7 @@ program_run run_program(const std::string& arguments) {
     const int wait_status = pclose(pipe);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     run.err = read_file(err_path);
+    std::remove(err_path.c_str());
     return run;
 }
 
@@ -60,7 +63,7 @@ TEST(BoardProgram, ExitStatusAndConsoleFollowHowTheRunEnded) {
          "sp=0x81bffff0"},
         {"--follow-kernel " + image_arg("relocate"), 0, "L\nK", "halted at 0x80060010"},
         {"--load 0x80400000 --cpu 4kc " + image_arg("relocate"), 0, "L\n", "kernel entered"},
-        {image_arg("uart"), 1, "Hi\n!", "halted at 0x80060028"},
+        {image_arg("uart"), 1, "Hi\n!", "halted at 0x8006002c"},
         {"--budget 1000 " + image_arg("spin"), 2, "", "instruction budget exhausted"},
         {image_arg("fault"), 3, "", "fault at 0x9f000000"},
         {"--cpu 4kc " + image_arg("r2"), 3, "", "reserved instruction"},

@@ -20,7 +20,8 @@ TEST(BoardRun, UartBytesReachTheConsoleAndEveryAccessIsRecordedWithItsWidth) {
         expected.emplace_back(true, 0u, 4u, uint32_t(uint8_t(c)));
     }
     expected.emplace_back(true, 0u, 1u, 0x21u);
-    expected.emplace_back(false, 0x17u, 1u, 0x60u);  // the status register's low byte lane
+    expected.emplace_back(false, 0x17u, 1u, 0x60u);  // big-endian lanes: the low byte is last
+    expected.emplace_back(false, 0x14u, 1u, 0x00u);
     std::vector<access> seen;
     for (const board_uart_access& a : result.uart) seen.emplace_back(a.write, a.offset, a.size, a.value);
     EXPECT_EQ(seen, expected);

@@ -1,6 +1,7 @@
 // Prints "Hi\n" through the UART with 32-bit accesses, each after the line status register
 // shows the transmit holding register empty; then writes '!' with one byte store, reads the
-// line status register's low byte (offset 0x17 on a big-endian bus) and halts.
+// line status register's low byte (offset 0x17 on a big-endian bus) and its high byte (offset
+// 0x14), and halts.
     .set noreorder
     .text
 start:
@@ -14,6 +15,7 @@ start:
     li    $t0, 0x21  // '!'
     sb    $t0, 0($s0)
     lbu   $s1, 0x17($s0)
+    lbu   $s2, 0x14($s0)
     b     .
     nop
 
