@@ -97,9 +97,13 @@ void report(const board_result& result, uint32_t kernel_entry, bool events) {
         std::fprintf(stderr, "board: fault at 0x%08x: %s\n", result.end_pc, result.fault_message.c_str());
     else if (result.end != board_end::kernel_entered)
         std::fprintf(stderr, "board: %s at 0x%08x\n", end_text(result.end), result.end_pc);
-    std::fprintf(stderr, "board: instructions: %llu to the hand-off, %llu in all\n",
-                 static_cast<unsigned long long>(result.instructions_to_entry),
-                 static_cast<unsigned long long>(result.instructions));
+    if (result.kernel_entered)
+        std::fprintf(stderr, "board: instructions: %llu to the hand-off, %llu in all\n",
+                     static_cast<unsigned long long>(result.instructions_to_entry),
+                     static_cast<unsigned long long>(result.instructions));
+    else
+        std::fprintf(stderr, "board: instructions: %llu in all, no hand-off\n",
+                     static_cast<unsigned long long>(result.instructions));
     unsigned caches = 0, syncs = 0, cp0 = 0;
     for (const board_event& e : result.events) {
         caches += e.kind == board_event_kind::cache;

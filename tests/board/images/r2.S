@@ -6,7 +6,7 @@ start:
     lui   $t0, 0xb802
     li    $t1, 0x80
     seb   $t2, $t1
-    srl   $t2, $t2, 8  // 0x00ffffff on Release 2: the console gets 0xff
+    srl   $t2, $t2, 8           // 0x00ffffff on Release 2: the console gets 0xff
     sw    $t2, 0($t0)
     b     .
     nop

@@ -6,12 +6,12 @@
     .set noreorder
     .text
 start:
-    mtc0  $zero, $18  // WatchLo
-    mtc0  $zero, $13  // Cause
+    mtc0  $zero, $18            // WatchLo
+    mtc0  $zero, $13            // Cause
     bal   here
     nop
 here:
-    addiu $t0, $ra, start - here  // the load address
+    addiu $t0, $ra, start - here // the load address
     li    $t1, 0x81800000
     li    $t2, end - start
     addu  $t3, $t1, $t2
@@ -37,7 +37,7 @@ flush:
 
 linked:
     lui   $s0, 0xb802
-    li    $t0, 0x4c  // 'L'
+    li    $t0, 0x4c             // 'L'
     sw    $t0, 0($s0)
     li    $t0, 0x0a
     sw    $t0, 0($s0)
@@ -64,7 +64,7 @@ place:
 
 kernel:
     lui   $t0, 0xb802
-    li    $t1, 0x4b  // 'K'
+    li    $t1, 0x4b             // 'K'
     sw    $t1, 0($t0)
     sync
     b     .

@@ -11,7 +11,7 @@ here:
     nop
     li    $t1, 0x1000
     sll   $t1, $t1, 16
-    ori   $t1, $t1, 0xffff  // the word of b .
+    ori   $t1, $t1, 0xffff      // the word of b .
     sw    $t1, 0($t0)
     sw    $zero, 4($t0)
     jr    $t0

@@ -7,12 +7,12 @@
 start:
     lui   $s0, 0xb802
     bal   put
-    li    $a0, 0x48  // 'H'
+    li    $a0, 0x48             // 'H'
     bal   put
-    li    $a0, 0x69  // 'i'
+    li    $a0, 0x69             // 'i'
     bal   put
     li    $a0, 0x0a
-    li    $t0, 0x21  // '!'
+    li    $t0, 0x21             // '!'
     sb    $t0, 0($s0)
     lbu   $s1, 0x17($s0)
     lbu   $s2, 0x14($s0)
