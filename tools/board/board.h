@@ -31,7 +31,9 @@ struct board_config {
                                              // watches, which follow the code wherever it runs
     bool follow_kernel = false;              // keep running after the hand-off
     bool set_status = false;                 // write initial_status into CP0 Status before the run,
-    uint32_t initial_status = 0;             // as it stands (read-only bits included)
+    uint32_t initial_status = 0;             // every bit as given, read-only ones included; a value no
+                                             // real CPU of the model holds (KSU bit 3 on the 4Kc, which
+                                             // has no supervisor mode) can lead where the real one cannot
     bool set_config = false;                 // write initial_config into CP0 Config before the run; the
     uint32_t initial_config = 0;             // CPU takes only its writable bits (K0), so a value whose other
                                              // bits differ from the CPU's ends the run as a fault at once
