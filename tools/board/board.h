@@ -1,5 +1,10 @@
 // An emulated router board: a big-endian MIPS32 CPU with RAM at KSEG0 and the SoC UART at
 // 0xB8020000, on which a raw boot image is run from its first byte.
+//
+// The UART: a write of any width to the transmit holding register (offset 0 to 3) puts the
+// written value's low 8 bits on the console; the line status register (offset 0x14) always
+// reads 0x60, transmitter idle, with narrower reads taking big-endian byte lanes of it; every
+// other register reads 0. Every access is recorded with its width.
 #pragma once
 
 #include <cstddef>
