@@ -34,22 +34,27 @@ LZMA_INLINE static uint32_t decode_distance(range_decoder& rd, uint32_t* prob_ta
     return distance + decode_reverse_tree(rd, prob_table + align_bits, ALIGN_BITS);
 }
 
-// A literal's byte. After a match or a rep its bits are first decoded against the byte at
-// distance rep0, for as long as they agree with it.
+// A literal's byte. After a match or a rep its bits are first decoded against the bits of the
+// byte at distance rep0; from the first bit that differs, offset is 0 and the remaining bits
+// use the plain tree's cells, as without a match byte.
 LZMA_INLINE static uint32_t decode_literal(range_decoder& rd, uint32_t* coder, uint32_t state, uint32_t match_byte)
 {
-    if (state < STATE_AFTER_MATCH)
-        return decode_bit_tree(rd, coder, 8, 1);
     uint32_t symbol = 1;
+    if (state < STATE_AFTER_MATCH) {
+#pragma GCC unroll LITERAL_UNROLL
+        for (int i = 0; i < 8; ++i)
+            symbol = (symbol << 1) | decode_bit(rd, coder + symbol);
+        return symbol - 0x100;
+    }
+    uint32_t offset = 0x100;
     do {
         match_byte <<= 1;
-        uint32_t match_bit = match_byte & 0x100;
-        uint32_t bit = decode_bit(rd, coder + 0x100 + match_bit + symbol);
+        uint32_t match_bit = match_byte & offset;
+        uint32_t bit = decode_bit(rd, coder + offset + match_bit + symbol);
         symbol = (symbol << 1) | bit;
-        if ((bit << 8) != match_bit)
-            break;
+        offset &= bit ? match_bit : ~match_bit;
     } while (symbol < 0x100);
-    return decode_bit_tree(rd, coder, 8, symbol);
+    return symbol - 0x100;
 }
 
 decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table)

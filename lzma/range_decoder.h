@@ -7,11 +7,18 @@
 
 #include "prob_model.h"
 
-// The host build defines LZMA_INLINE to force these operations into the decoding loop, where
-// range, code and the input pointer then stay in registers; the target lets -Os decide.
-#ifndef LZMA_INLINE
+// The host build sets LZMA_FAST: the bit operations are then forced into the decoding loop,
+// where range, code and the input pointer stay in registers, and the eight bits of a literal
+// are unrolled. The target build leaves both to -Os, for size.
+#ifndef LZMA_FAST
+#define LZMA_FAST 0
+#endif
+#if LZMA_FAST
+#define LZMA_INLINE inline __attribute__((always_inline))
+#else
 #define LZMA_INLINE inline
 #endif
+constexpr int LITERAL_UNROLL = LZMA_FAST ? 8 : 1;
 
 constexpr uint32_t RANGE_TOP = 1u << 24; // a range below this takes one more input byte
 constexpr uint32_t START_BYTES = 5;
@@ -112,11 +119,9 @@ LZMA_INLINE uint32_t decode_direct_bits(range_decoder& rd, uint32_t count)
         if (!range_decoder_normalize(rd))
             return 0;
         rd.range >>= 1;
-        uint32_t bit = 0;
-        if (rd.code >= rd.range) {
-            rd.code -= rd.range;
-            bit = 1;
-        }
+        // Without a branch: these bits are as likely 0 as 1.
+        uint32_t bit = rd.code >= rd.range;
+        rd.code -= rd.range & (0u - bit);
         value = (value << 1) | bit;
     } while (--count != 0);
     return value;
