@@ -42,7 +42,7 @@ void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3)
 
     data_area.output_base = KERNEL_LOAD_ADDR;
     data_area.payload_cursor.next = PAYLOAD_BASE;
-    data_area.payload_cursor.unread = image_end() - payload_base();
+    data_area.payload_cursor.unread = link_address(IMAGE_END) - link_address(PAYLOAD_BASE);
 
     if (read_payload_header() != decode_outcome::decode_done) {
         print_formatted(bad_properties_message);

@@ -25,37 +25,8 @@ extern "C" uint8_t DATA_AREA_END[];
 extern "C" uint8_t STACK_TOP[];
 extern "C" uint8_t PROB_TABLE_BASE[];
 
-inline uint32_t link_base()
+// The 32-bit address of a link-time symbol, for arithmetic on the memory map.
+inline uint32_t link_address(const uint8_t* symbol)
 {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(LINK_BASE));
-}
-
-inline uint32_t payload_base()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(PAYLOAD_BASE));
-}
-
-inline uint32_t image_end()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(IMAGE_END));
-}
-
-inline uint32_t data_area_base()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(DATA_AREA_BASE));
-}
-
-inline uint32_t data_area_end()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(DATA_AREA_END));
-}
-
-inline uint32_t stack_top()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(STACK_TOP));
-}
-
-inline uint32_t prob_table_base()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(PROB_TABLE_BASE));
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(symbol));
 }
