@@ -25,6 +25,13 @@ alignas(4) constexpr char halted_message[] = "\nSystem halted!\n";
 static_assert(sizeof(notice_message) - 1 <= PRINT_FIELD_MAX);
 static_assert(notice_message[sizeof(notice_message) - 2] == '\n');
 
+// A header can be damaged after make-image has checked it. Size 0 would send the write-back round
+// the whole address space; a size above the limit would let the kernel overwrite this program.
+bool output_size_fits()
+{
+    return data_area.output_size != 0 && data_area.output_size <= OUTPUT_SIZE_MAX;
+}
+
 } // namespace
 
 void halt_system()
@@ -40,18 +47,19 @@ void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3)
     print_formatted(banner_message);
     print_formatted(notice_message);
 
+    const link_addresses link = linked_addresses();
     data_area.output_base = KERNEL_LOAD_ADDR;
-    data_area.payload_cursor.next = PAYLOAD_BASE;
-    data_area.payload_cursor.unread = link_address(IMAGE_END) - link_address(PAYLOAD_BASE);
+    data_area.payload_cursor.next = ram_at(link.payload_base);
+    data_area.payload_cursor.unread = link.image_end - link.payload_base;
 
-    if (read_payload_header() != decode_outcome::decode_done) {
+    if (read_payload_header() != decode_outcome::decode_done || !output_size_fits()) {
         print_formatted(bad_properties_message);
         halt_system();
     }
 
     print_formatted(decompressing_message);
-    if (decode_payload(reinterpret_cast<uint8_t*>(KERNEL_LOAD_ADDR),
-                       reinterpret_cast<uint32_t*>(PROB_TABLE_BASE)) != decode_outcome::decode_done) {
+    uint32_t* const prob_table = reinterpret_cast<uint32_t*>(ram_at(link.prob_table_base));
+    if (decode_payload(ram_at(KERNEL_LOAD_ADDR), prob_table) != decode_outcome::decode_done) {
         print_formatted(failed_message);
         print_formatted(data_error_message);
         halt_system();

@@ -264,7 +264,7 @@ bool make_image(const options& opts, const std::string& work_dir, image_link& li
     if (!link_image(inputs, static_cast<uint32_t>(payload.size()), link, raw, error)) {
         return false;
     }
-    if (link.link_base != LINK_BASE_ADDR || link.kernel_load_addr != KERNEL_LOAD_ADDR) {
+    if (link.link_base != LINK_BASE || link.kernel_load_addr != KERNEL_LOAD_ADDR) {
         error = "the link layout puts LINK_BASE or KERNEL_LOAD_ADDR elsewhere than this tool's "
                 "limits assume";
         return false;

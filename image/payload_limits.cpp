@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint64_t KSEG0_BASE = 0x80000000;
-
 uint32_t read_le32(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |

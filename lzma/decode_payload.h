@@ -14,5 +14,5 @@ constexpr uint32_t prob_table_cells(uint32_t lc, uint32_t lp)
 // Decodes with data_area as read_payload_header left it. output is the first byte of the
 // output area (KERNEL_LOAD_ADDR on the board), prob_table the first cell of the table
 // (PROB_TABLE_BASE on the board); the host hands in memory of its own. output_size is not
-// tested: the making of the image refuses a payload whose size breaks the output limit.
+// tested: the caller sees to it that the output area holds that many bytes.
 decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table);

@@ -1,19 +1,27 @@
-// The processor and UART operations that the rest of the program calls. The target build
+// The processor, memory and UART operations that the rest of the program calls. The target build
 // implements them with MIPS instructions (platform/mips), the host build with a recording
 // stand-in (platform/host).
 #pragma once
 
 #include <stdint.h>
 
-// SoC UART, 16550-style registers at a 4-byte stride, reached uncached through KSEG1.
-constexpr uint32_t UART_BASE = 0xB8020000;
-constexpr uint32_t UART_THR = 0x00;
-constexpr uint32_t UART_LSR = 0x14;
-constexpr uint32_t UART_LSR_THRE = 0x20;
+#include "uart_registers.h"
 
 // MIPS32 CACHE instruction operation codes used on 32-byte lines.
 constexpr uint32_t CACHE_OP_HIT_WRITEBACK_INV_D = 0x15;
 constexpr uint32_t CACHE_OP_HIT_INVALIDATE_I = 0x10;
+
+// The addresses that follow from the linked image: link-time constants on the board.
+struct link_addresses {
+    uint32_t payload_base;
+    uint32_t image_end;
+    uint32_t stack_top;
+    uint32_t prob_table_base;
+};
+link_addresses linked_addresses();
+
+// The RAM at a KSEG0 address.
+uint8_t* ram_at(uint32_t address);
 
 // One 32-bit load from / store to the UART register at UART_BASE + offset.
 uint32_t uart_read(uint32_t offset);
@@ -28,3 +36,6 @@ void cache_invalidate_instruction(uint32_t address);
 
 // Loads a0 to a3 with args, sets the stack pointer and jumps to entry without link.
 [[noreturn]] void enter_kernel(uint32_t entry, uint32_t stack_pointer, const uint32_t args[4]);
+
+// From platform/mips or platform/host, whichever is on the build's include path.
+#include "platform_inline.h"

@@ -2,10 +2,13 @@
 
 #include <deque>
 
+#include "layout.h"
+
 namespace {
 std::vector<uart_access> accesses;
 std::deque<uint32_t> scripted_lsr;
 std::vector<cache_operation> cache_ops;
+link_addresses linked;
 } // namespace
 
 void host_platform_reset()
@@ -13,6 +16,11 @@ void host_platform_reset()
     accesses.clear();
     scripted_lsr.clear();
     cache_ops.clear();
+}
+
+void host_set_link_addresses(const link_addresses& addresses)
+{
+    linked = addresses;
 }
 
 const std::vector<uart_access>& host_uart_accesses()
@@ -37,6 +45,17 @@ void host_script_lsr(const std::vector<uint32_t>& values)
 const std::vector<cache_operation>& host_cache_operations()
 {
     return cache_ops;
+}
+
+link_addresses linked_addresses()
+{
+    return linked;
+}
+
+uint8_t* ram_at(uint32_t address)
+{
+    static std::vector<uint8_t> ram(32u << 20);
+    return &ram.at(address - KSEG0_BASE);
 }
 
 uint32_t uart_read(uint32_t offset)

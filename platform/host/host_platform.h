@@ -36,6 +36,10 @@ struct host_kernel_entered {
 // Clears the logs and the scripted line-status values.
 void host_platform_reset();
 
+// What linked_addresses() yields from now on. The stand-in's RAM, reached through ram_at(), is
+// 32 MiB from the start of KSEG0.
+void host_set_link_addresses(const link_addresses& addresses);
+
 // Every UART register access since the last reset, in order.
 const std::vector<uart_access>& host_uart_accesses();
 

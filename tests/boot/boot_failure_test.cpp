@@ -1,4 +1,4 @@
-// Boots that end in a halt: a refused property byte and data errors in the stream.
+// Boots that end in a halt: a refused property byte or declared size, and data errors in the stream.
 #include <gtest/gtest.h>
 
 #include "boot_fixture.h"
@@ -7,18 +7,21 @@ namespace {
 
 constexpr uint8_t FILL = 0xA5;
 
-struct property_case {
+struct header_case {
+    const char* name;
     uint8_t properties;
+    uint32_t declared_size;
     uint32_t load_address;
 };
 
-class refused_properties : public ::testing::TestWithParam<property_case> {};
+class refused_header : public ::testing::TestWithParam<header_case> {};
 
-TEST_P(refused_properties, halt_before_any_decoding)
+TEST_P(refused_header, halts_before_any_decoding)
 {
     const std::vector<uint8_t> kernel = mixed_kernel(4096);
     boot_image image = make_boot_image(lzma_alone(kernel));
     image.patch_payload(0, {GetParam().properties});
+    image.patch_declared_size(GetParam().declared_size);
     const bool copied = GetParam().load_address != LINK_BASE;
 
     board_config config = boot_config();
@@ -42,14 +45,18 @@ TEST_P(refused_properties, halt_before_any_decoding)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(bytes, refused_properties,
-                         ::testing::Values(property_case{225, LINK_BASE}, property_case{255, LINK_BASE},
-                                           property_case{225, KERNEL_LOAD_ADDR},
-                                           property_case{255, KERNEL_LOAD_ADDR}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.properties) +
-                                    (info.param.load_address == LINK_BASE ? "_at_link_base" : "_copied");
-                         });
+const header_case header_cases[] = {
+    {"property_225_at_link_base", 225, 4096, LINK_BASE},
+    {"property_255_at_link_base", 255, 4096, LINK_BASE},
+    {"property_225_copied", 225, 4096, KERNEL_LOAD_ADDR},
+    {"property_255_copied", 255, 4096, KERNEL_LOAD_ADDR},
+    {"size_zero", 0x6D, 0, LINK_BASE},
+    {"size_one_above_limit", 0x6D, 0x017A0001, LINK_BASE},
+    {"size_all_ones", 0x6D, 0xFFFFFFFF, KERNEL_LOAD_ADDR},
+};
+
+INSTANTIATE_TEST_SUITE_P(fields, refused_header, ::testing::ValuesIn(header_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct data_error_case {
     const char* name;

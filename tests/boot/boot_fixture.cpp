@@ -39,10 +39,6 @@ uint32_t read_be32(const std::vector<uint8_t>& bytes, size_t offset)
            uint32_t{bytes[offset + 2]} << 8 | uint32_t{bytes[offset + 3]};
 }
 
-const char* const BANNER = "\n\nMarlith kernel loader for AR7XXX/AR9XXX\n";
-const char* const NOTICE = "Unpacks the kernel built into this image and starts it.\n";
-const char* const HALTED = "\nSystem halted!\n";
-
 } // namespace
 
 uint32_t boot_image::table_end() const
@@ -56,6 +52,11 @@ uint32_t boot_image::table_end() const
 uint32_t boot_image::declared_size() const
 {
     return read_le32(bytes, payload_offset + 5);
+}
+
+void boot_image::patch_declared_size(uint32_t size)
+{
+    patch_payload(5, {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)});
 }
 
 void boot_image::patch_payload(uint32_t offset, const std::vector<uint8_t>& patch)
@@ -145,37 +146,6 @@ board_config boot_config()
     board_config config;
     config.instruction_budget = 400'000'000;
     return config;
-}
-
-std::string on_wire(const std::string& stored)
-{
-    std::string wire;
-    for (char c : stored) {
-        wire += c;
-        if (c == '\n')
-            wire += '\r';
-    }
-    return wire;
-}
-
-std::string greeting_on_wire()
-{
-    return on_wire(std::string(BANNER) + NOTICE);
-}
-
-std::string success_console()
-{
-    return greeting_on_wire() + on_wire("Decompressing kernel... done!\nStarting kernel at 80060000...\n\n");
-}
-
-std::string bad_properties_console()
-{
-    return greeting_on_wire() + on_wire(std::string("Incorrect LZMA stream properties!\n") + HALTED);
-}
-
-std::string data_error_console()
-{
-    return greeting_on_wire() + on_wire(std::string("Decompressing kernel... failed, data error!\n") + HALTED);
 }
 
 std::vector<cache_step> cache_steps(const board_result& result)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board.h"
+#include "boot_console.h"
 
 constexpr uint32_t LINK_BASE = 0x81800000;
 constexpr uint32_t KERNEL_LOAD_ADDR = 0x80060000;
@@ -29,6 +30,7 @@ struct boot_image {
 
     // Writes bytes over the payload from its offset-th byte on.
     void patch_payload(uint32_t offset, const std::vector<uint8_t>& patch);
+    void patch_declared_size(uint32_t size);
 };
 
 // An LZMA-alone stream of data made by liblzma, with end marker; the header declares
@@ -44,13 +46,6 @@ std::vector<uint8_t> mixed_kernel(size_t size);
 
 // The board with a budget well above what the test kernels need.
 board_config boot_config();
-
-// Stored message texts as the console writes them: each LF followed by a CR.
-std::string on_wire(const std::string& stored);
-std::string greeting_on_wire(); // banner and notice
-std::string success_console();
-std::string bad_properties_console();
-std::string data_error_console();
 
 // Cache operations and syncs of a run, in order, up to the hand-off when there was one.
 struct cache_step {

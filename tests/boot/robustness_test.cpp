@@ -3,11 +3,14 @@
 // write RAM only in the output area and from LINK_BASE to the table's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "boot_fixture.h"
 
 namespace {
+
+constexpr uint32_t OUTPUT_LIMIT = 0x017A0000;
 
 enum class outcome { entered, bad_properties, data_error, broken };
 
@@ -21,13 +24,14 @@ struct sweep {
     uint32_t ram_size = 25u << 20;
 
     // Boots image and checks the run; label names the damage in a failure message.
-    void boot(const boot_image& image, const std::string& label)
+    outcome boot(const boot_image& image, const std::string& label)
     {
         board_config config = boot_config();
         config.instruction_budget = 50'000'000;
         config.ram_size = ram_size;
         config.watch_writes = true;
-        config.allowed_writes = {{KERNEL_LOAD_ADDR, KERNEL_LOAD_ADDR + image.declared_size()},
+        const uint32_t output_size = std::min(image.declared_size(), OUTPUT_LIMIT);
+        config.allowed_writes = {{KERNEL_LOAD_ADDR, KERNEL_LOAD_ADDR + output_size},
                                  {LINK_BASE, image.table_end()}};
         const board_result result = run_board(image.bytes, config);
         outcome seen = outcome::broken;
@@ -46,6 +50,7 @@ struct sweep {
                           << (result.bad_writes.empty() ? 0 : result.bad_writes[0]) << std::dec << "; "
                           << describe(result);
         }
+        return seen;
     }
 
     void report() const
@@ -94,11 +99,27 @@ TEST(robustness, header_changes)
     for (uint32_t properties : {0u, 1u, 8u, 44u, 45u, 93u, 100u, 200u, 224u, 225u, 226u, 255u})
         s.boot([&] { boot_image i = clean; i.patch_payload(0, {uint8_t(properties)}); return i; }(),
                "property byte " + std::to_string(properties));
-    for (uint32_t declared : {1u, 2u, size / 2, size - 1, size + 1, size * 2, 0x10000u}) {
+    const struct {
+        uint32_t declared;
+        outcome expected;
+    } sizes[] = {
+        {0, outcome::bad_properties},
+        {1, outcome::entered},
+        {2, outcome::entered},
+        {size / 2, outcome::entered},
+        {size - 1, outcome::entered},
+        {size + 1, outcome::entered},
+        {size * 2, outcome::entered},
+        {0x10000, outcome::entered},
+        {OUTPUT_LIMIT, outcome::entered},
+        {OUTPUT_LIMIT + 1, outcome::bad_properties},
+        {0xFFFFFFFF, outcome::bad_properties},
+    };
+    for (const auto& c : sizes) {
         boot_image image = clean;
-        image.patch_payload(5, {uint8_t(declared), uint8_t(declared >> 8), uint8_t(declared >> 16),
-                                uint8_t(declared >> 24)});
-        s.boot(image, "declared size " + std::to_string(declared));
+        image.patch_declared_size(c.declared);
+        const std::string label = "declared size " + std::to_string(c.declared);
+        EXPECT_EQ(s.boot(image, label), c.expected) << label;
     }
     // Dictionary size and the size's high half are read and not used.
     for (uint32_t offset : {1u, 2u, 3u, 4u, 9u, 10u, 11u, 12u}) {

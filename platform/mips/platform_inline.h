@@ -1,34 +1,46 @@
-// MIPS32 implementation of the platform operations.
-#include "platform.h"
+// The platform operations on MIPS32, included by platform.h. They are inline because each is
+// shorter than the call that would reach it.
+#pragma once
 
-namespace {
-volatile uint32_t* uart_register(uint32_t offset)
+#include "layout.h"
+
+inline link_addresses linked_addresses()
+{
+    return {reinterpret_cast<uint32_t>(PAYLOAD_BASE), reinterpret_cast<uint32_t>(IMAGE_END),
+            reinterpret_cast<uint32_t>(STACK_TOP), reinterpret_cast<uint32_t>(PROB_TABLE_BASE)};
+}
+
+inline uint8_t* ram_at(uint32_t address)
+{
+    return reinterpret_cast<uint8_t*>(address);
+}
+
+inline volatile uint32_t* uart_register(uint32_t offset)
 {
     return reinterpret_cast<volatile uint32_t*>(UART_BASE + offset);
 }
-} // namespace
 
-uint32_t uart_read(uint32_t offset)
+inline uint32_t uart_read(uint32_t offset)
 {
     return *uart_register(offset);
 }
 
-void uart_write(uint32_t offset, uint32_t value)
+inline void uart_write(uint32_t offset, uint32_t value)
 {
     *uart_register(offset) = value;
 }
 
-void cache_writeback_invalidate_data(uint32_t address)
+inline void cache_writeback_invalidate_data(uint32_t address)
 {
     asm volatile("cache %0, 0(%1)" : : "i"(CACHE_OP_HIT_WRITEBACK_INV_D), "r"(address) : "memory");
 }
 
-void cache_invalidate_instruction(uint32_t address)
+inline void cache_invalidate_instruction(uint32_t address)
 {
     asm volatile("cache %0, 0(%1)" : : "i"(CACHE_OP_HIT_INVALIDATE_I), "r"(address) : "memory");
 }
 
-void halt_forever()
+inline void halt_forever()
 {
     asm volatile(".set push\n\t"
                  ".set noreorder\n"
@@ -38,7 +50,7 @@ void halt_forever()
     __builtin_unreachable();
 }
 
-void enter_kernel(uint32_t entry, uint32_t stack_pointer, const uint32_t args[4])
+inline void enter_kernel(uint32_t entry, uint32_t stack_pointer, const uint32_t args[4])
 {
     register uint32_t a0 asm("$4") = args[0];
     register uint32_t a1 asm("$5") = args[1];
