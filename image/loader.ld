@@ -8,12 +8,13 @@ OUTPUT_FORMAT("elf32-tradbigmips")
 OUTPUT_ARCH(mips)
 ENTRY(startup)
 
+/* The code needs these three at compile time too (layout.h); make-image checks that they agree. */
 LINK_BASE = 0x81800000;
 KERNEL_LOAD_ADDR = 0x80060000;
 CACHE_LINE_SIZE = 32;
+
 DATA_AREA_SIZE = 32;
 STACK_SIZE = 0x2000;
-HEADER_SIZE = 13;
 
 SECTIONS
 {
@@ -73,5 +74,4 @@ SECTIONS
 ASSERT(ADDR(.bss) == DATA_AREA_BASE, "the zeroed data must begin at DATA_AREA_BASE")
 ASSERT(SIZEOF(.bss) <= DATA_AREA_SIZE, "the zeroed data must fit the 32-byte data area")
 ASSERT(SIZEOF(.unexpected_data) == 0, "no writable data outside the zeroed data area")
-ASSERT(IMAGE_END - PAYLOAD_BASE >= HEADER_SIZE, "the payload must hold its 13-byte header")
 ASSERT(PAYLOAD_BASE % 4 == 0, "the payload must follow the 4-aligned strings")

@@ -5,8 +5,6 @@
 
 #include "range_decoder.h"
 
-static_assert(prob_table_cells(0, 0) == literal_coders + LITERAL_CODER_CELLS);
-
 constexpr uint32_t END_MARKER = 0xFFFFFFFF;
 constexpr uint32_t MATCH_LENGTH_MIN = 2;
 // States below this follow a literal; from it on the previous item was a match or a rep.

@@ -4,12 +4,7 @@
 #include <stdint.h>
 
 #include "payload_header.h"
-
-// Cells of the probability table for the given properties.
-constexpr uint32_t prob_table_cells(uint32_t lc, uint32_t lp)
-{
-    return 1846 + (768u << (lc + lp));
-}
+#include "prob_model.h"
 
 // Decodes with data_area as read_payload_header left it. output is the first byte of the
 // output area (KERNEL_LOAD_ADDR on the board), prob_table the first cell of the table

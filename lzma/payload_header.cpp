@@ -1,11 +1,4 @@
-// The LZMA-alone header, 13 bytes, multi-byte fields little-endian:
-//   0      property byte (pb * 5 + lp) * 9 + lc, below 225
-//   1..4   dictionary size: not used, the output area is the only window
-//   5..8   uncompressed size, low half: output_size
-//   9..12  uncompressed size, high half: ignored
 #include "payload_header.h"
-
-constexpr uint32_t PROPERTY_LIMIT = 9 * 5 * 5;
 
 uint32_t payload_next_byte()
 {
@@ -34,9 +27,6 @@ decode_outcome read_payload_header()
     next_header_word();
     if (properties >= PROPERTY_LIMIT)
         return decode_outcome::decode_bad_properties;
-    decoder_props_t& props = data_area.decoder_props;
-    props.pb = properties / 45;
-    props.lp = properties / 9 % 5;
-    props.lc = properties % 9;
+    data_area.decoder_props = split_properties(properties);
     return decode_outcome::decode_done;
 }

@@ -26,6 +26,12 @@ constexpr uint32_t SLOT_BITS = 6;
 constexpr uint32_t ALIGN_BITS = 4;
 constexpr uint32_t LITERAL_CODER_CELLS = 0x300;
 
+// Cells of the whole table for the given properties.
+constexpr uint32_t prob_table_cells(uint32_t lc, uint32_t lp)
+{
+    return literal_coders + (LITERAL_CODER_CELLS << (lc + lp));
+}
+
 // Cells within a length coder.
 constexpr uint32_t LENGTH_CHOICE = 0;
 constexpr uint32_t LENGTH_CHOICE2 = 1;

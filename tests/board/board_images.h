@@ -2,12 +2,11 @@
 #pragma once
 
 #include "board.h"
+#include "files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,7 @@ inline std::string board_image_path(const std::string& name) {
 }
 
 inline std::vector<uint8_t> board_image(const std::string& name) {
-    std::ifstream file(board_image_path(name), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) ADD_FAILURE() << "no test image " << board_image_path(name);
-    return bytes;
+    return read_file(board_image_path(name));
 }
 
 // Events as tuples, so that a mismatch prints which field differs.

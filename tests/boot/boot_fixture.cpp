@@ -1,37 +1,14 @@
 #include "boot_fixture.h"
 
-#include <lzma.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+#include "lzma_file.h"
+#include "run_tool.h"
+
 namespace {
-
-std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-uint32_t read_le32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
-           uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
-}
 
 uint32_t read_be32(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -51,7 +28,7 @@ uint32_t boot_image::table_end() const
 
 uint32_t boot_image::declared_size() const
 {
-    return read_le32(bytes, payload_offset + 5);
+    return static_cast<uint32_t>(load_declared_size({bytes.begin() + payload_offset, bytes.end()}));
 }
 
 void boot_image::patch_declared_size(uint32_t size)
@@ -65,53 +42,21 @@ void boot_image::patch_payload(uint32_t offset, const std::vector<uint8_t>& patc
     std::copy(patch.begin(), patch.end(), bytes.begin() + payload_offset + offset);
 }
 
-std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, uint32_t lc, uint32_t lp,
-                                uint32_t pb, int64_t declared_size)
+std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, std::optional<uint32_t> declared_size)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 6);
-    options.lc = lc;
-    options.lp = lp;
-    options.pb = pb;
-    options.dict_size = 1u << 20;
-    lzma_stream stream = LZMA_STREAM_INIT;
-    std::vector<uint8_t> out(data.size() + data.size() / 2 + 1024);
-    EXPECT_EQ(lzma_alone_encoder(&stream, &options), LZMA_OK);
-    stream.next_in = data.data();
-    stream.avail_in = data.size();
-    stream.next_out = out.data();
-    stream.avail_out = out.size();
-    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
-    out.resize(out.size() - stream.avail_out);
-    lzma_end(&stream);
-    // The encoder leaves the size unknown; the loader takes the header's size as it stands.
-    uint64_t size = declared_size < 0 ? data.size() : static_cast<uint64_t>(declared_size);
-    for (int i = 0; i < 8; ++i)
-        out[5 + i] = static_cast<uint8_t>(size >> (8 * i));
-    return out;
+    std::vector<uint8_t> stream = xz_compress(data, "lc=1,lp=2,pb=2,dict=1MiB");
+    store_declared_size(stream, declared_size.value_or(data.size()));
+    return stream;
 }
 
 boot_image make_boot_image(const std::vector<uint8_t>& payload)
 {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "boot-test-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
-    write_file(dir / "payload.lzma", payload);
-    const std::string command = std::string(MAKE_IMAGE_PATH) + " --payload '" +
-                                (dir / "payload.lzma").string() + "' --output-dir '" +
-                                (dir / "out").string() + "' > '" + (dir / "log").string() + "' 2>&1";
-    int status = std::system(command.c_str());
+    const scratch_dir work;
+    write_file(work.path("payload.lzma"), payload);
+    tool_output({MAKE_IMAGE_PATH, "--payload", work.path("payload.lzma"), "--output-dir", work.path("out")});
     boot_image image;
-    image.bytes = read_file(dir / "out" / "loader.bin");
-    std::string log;
-    {
-        std::ifstream in(dir / "log");
-        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    fs::remove_all(dir);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
-    EXPECT_GT(image.bytes.size(), payload.size()) << log;
+    image.bytes = read_file(work.path("out/loader.bin"));
+    EXPECT_GT(image.bytes.size(), payload.size());
     if (image.bytes.size() <= payload.size())
         return image;
     image.payload_size = static_cast<uint32_t>(payload.size());

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board.h"
 #include "boot_console.h"
+#include "layout.h"
 
-constexpr uint32_t LINK_BASE = 0x81800000;
-constexpr uint32_t KERNEL_LOAD_ADDR = 0x80060000;
 constexpr uint32_t CACHE_OP_WRITEBACK_INV_D = 0x15;
 constexpr uint32_t CACHE_OP_INVALIDATE_I = 0x10;
 
@@ -33,12 +33,11 @@ struct boot_image {
     void patch_declared_size(uint32_t size);
 };
 
-// An LZMA-alone stream of data made by liblzma, with end marker; the header declares
-// declared_size (the data's length when it is not given).
-std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, uint32_t lc = 1, uint32_t lp = 2,
-                                uint32_t pb = 2, int64_t declared_size = -1);
+// An LZMA-alone stream of data made by xz, with end marker; the header declares declared_size
+// (the data's length when it is not given).
+std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, std::optional<uint32_t> declared_size = {});
 
-// Runs make-image on the payload and reads the raw image back; fails the test on a refusal.
+// Runs make-image on the payload and reads the raw image back; throws on a refusal.
 boot_image make_boot_image(const std::vector<uint8_t>& payload);
 
 // A kernel of mixed content: a slice of a MIPS library with text between its pieces.

@@ -1,10 +1,8 @@
 // Whole boots of real images on the board: the console, the decoded kernel, the hand-off.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "boot_fixture.h"
+#include "files.h"
 
 namespace {
 
@@ -62,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(patterns, boot_arguments, ::testing::ValuesIn(argument_
 
 TEST(boot_sequence, demo_kernel_shows_what_it_was_handed)
 {
-    std::ifstream in(DEMO_KERNEL_PATH, std::ios::binary);
-    const std::vector<uint8_t> kernel{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> kernel = read_file(DEMO_KERNEL_PATH);
     ASSERT_FALSE(kernel.empty()) << DEMO_KERNEL_PATH;
     const boot_image image = make_boot_image(lzma_alone(kernel));
     board_config config = boot_config();

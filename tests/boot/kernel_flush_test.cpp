@@ -17,7 +17,7 @@ TEST_P(kernel_flush_lines, cover_every_declared_byte)
 {
     const flush_case& c = GetParam();
     const std::vector<uint8_t> kernel = mixed_kernel(c.data_size);
-    const boot_image image = make_boot_image(lzma_alone(kernel, 1, 2, 2, c.declared_size));
+    const boot_image image = make_boot_image(lzma_alone(kernel, c.declared_size));
     board_config config = boot_config();
     config.load_address = LINK_BASE; // no image flush in the way
 

@@ -11,9 +11,9 @@ class build_function_test : public image_fixture {};
 
 TEST_F(build_function_test, made_both_files_with_the_kernel_inside)
 {
-    std::vector<uint8_t> image = read_bytes(SAMPLE_IMAGE_DIR "/loader.bin");
-    std::vector<uint8_t> elf = read_bytes(SAMPLE_IMAGE_DIR "/loader.elf");
-    std::vector<uint8_t> kernel = read_bytes(SAMPLE_KERNEL_PATH);
+    std::vector<uint8_t> image = read_file(SAMPLE_IMAGE_DIR "/loader.bin");
+    std::vector<uint8_t> elf = read_file(SAMPLE_IMAGE_DIR "/loader.elf");
+    std::vector<uint8_t> kernel = read_file(SAMPLE_KERNEL_PATH);
     ASSERT_FALSE(kernel.empty());
     ASSERT_GT(elf.size(), 0x1000 + image.size());
     EXPECT_TRUE(std::equal(image.begin(), image.end(), elf.begin() + 0x1000));
@@ -28,7 +28,7 @@ TEST_F(build_function_test, made_both_files_with_the_kernel_inside)
     ASSERT_GE(at - image.begin(), 5);
     std::vector<uint8_t> payload(at - 5, image.end());
     EXPECT_EQ(payload[0], 0x6D);
-    write_bytes(path("payload.lzma"), payload);
+    write_file(path("payload.lzma"), payload);
     std::string decoded =
         tool_output({"xz", "--decompress", "--format=lzma", "--stdout"}, path("payload.lzma"));
     EXPECT_TRUE(std::vector<uint8_t>(decoded.begin(), decoded.end()) == kernel);

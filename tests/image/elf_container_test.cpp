@@ -45,12 +45,11 @@ class elf_container_test : public image_fixture {
 protected:
     void SetUp() override
     {
-        image_fixture::SetUp();
         // 14 payload bytes: the image length is not a multiple of 4.
-        make_image_run run = make_image_of(lzma_header(0x6D, 100, 1));
-        ASSERT_TRUE(run.ok) << run.err;
-        image = read_bytes(output_dir() + "/loader.bin");
-        elf = read_bytes(output_dir() + "/loader.elf");
+        tool_run run = make_image_of(lzma_header(0x6D, 100, 1));
+        ASSERT_EQ(run.status, 0) << run.err;
+        image = read_file(output_dir() + "/loader.bin");
+        elf = read_file(output_dir() + "/loader.elf");
         ASSERT_FALSE(image.empty());
         ASSERT_GT(elf.size(), 0x1000 + image.size());
         length = static_cast<uint32_t>(image.size());
@@ -185,11 +184,10 @@ TEST_F(elf_container_test, symbols_mark_the_entry_and_the_image_bounds)
 // binutils read the container without complaint and find the raw image in it.
 TEST_F(elf_container_test, binutils_accept_it)
 {
-    std::string complaints;
-    std::string listing = tool_output(
+    const auto [status, listing, complaints] = run_tool(
         {"mips-linux-gnu-readelf", "--wide", "--file-header", "--segments", "--sections",
-         "--symbols", "--relocs", "--dynamic", "--notes", output_dir() + "/loader.elf"},
-        "", &complaints);
+         "--symbols", "--relocs", "--dynamic", "--notes", output_dir() + "/loader.elf"});
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(complaints, "");
     EXPECT_NE(listing.find("There are no relocations in this file."), std::string::npos);
     EXPECT_NE(listing.find("There is no dynamic section in this file."), std::string::npos);
@@ -197,7 +195,7 @@ TEST_F(elf_container_test, binutils_accept_it)
 
     tool_output({"mips-linux-gnu-objcopy", "-O", "binary", output_dir() + "/loader.elf",
                  path("extracted.bin")});
-    EXPECT_TRUE(read_bytes(path("extracted.bin")) == image);
+    EXPECT_TRUE(read_file(path("extracted.bin")) == image);
 }
 
 } // namespace

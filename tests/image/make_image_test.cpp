@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "lzma_file.h"
+#include "refusal.h"
 
 namespace {
 
@@ -16,26 +18,16 @@ struct refusal {
     const char* what;
     std::vector<uint8_t> payload;
     std::vector<std::string> extra;
-    std::vector<const char*> message_parts; // each must appear in the message
+    std::vector<std::string> message_parts; // each must appear in the message
 };
-
-void PrintTo(const refusal& c, std::ostream* os)
-{
-    *os << c.what;
-}
 
 class refusal_test : public image_fixture, public ::testing::WithParamInterface<refusal> {};
 
 TEST_P(refusal_test, refuses_with_a_message_and_writes_nothing)
 {
     const refusal& c = GetParam();
-    make_image_run run = make_image_of(c.payload, c.extra);
-    EXPECT_FALSE(run.ok);
-    for (const char* part : c.message_parts) {
-        EXPECT_NE(run.err.find(part), std::string::npos) << "missing '" << part << "' in: " << run.err;
-    }
-    // Not even the work directory is left behind.
-    EXPECT_EQ(output_entries(), std::vector<std::string>{});
+    expect_refusal(make_image_of(c.payload, c.extra), 1, c.message_parts);
+    EXPECT_FALSE(std::filesystem::exists(output_dir()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"property_255", lzma_header(255, 100, 8), {}, {"property byte is 255"}},
         refusal{"size_zero", lzma_header(0x6D, 0, 8), {}, {"size of 0", "at least 1"}},
         refusal{"size_unknown_low_half", lzma_header(0x6D, 0xFFFFFFFF, 8), {}, {"unknown"}},
-        refusal{"size_unknown", lzma_header(0x6D, ~uint64_t{0}, 8), {}, {"unknown"}},
+        refusal{"size_unknown", lzma_header(0x6D, ~uint64_t{0}, 8), {}, {"payload.lzma", "unknown", "raw kernel with --kernel"}},
         refusal{"size_one_above_limit", lzma_header(0x6D, OUTPUT_LIMIT + 1, 8), {},
                 {"24772609", "0x017a0000"}},
         refusal{"size_high_half_set", lzma_header(0x6D, 0x100000010ull, 8), {},
@@ -64,21 +56,14 @@ struct acceptance {
     std::vector<std::string> extra;
 };
 
-void PrintTo(const acceptance& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
 class acceptance_test : public image_fixture, public ::testing::WithParamInterface<acceptance> {};
 
 TEST_P(acceptance_test, makes_both_files)
 {
     const acceptance& c = GetParam();
-    make_image_run run = make_image_of(c.payload, c.extra);
-    ASSERT_TRUE(run.ok) << run.err;
-    std::vector<std::string> entries = output_entries();
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"loader.bin", "loader.elf"}));
+    tool_run run = make_image_of(c.payload, c.extra);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(output_entries(), (std::vector<std::string>{"loader.bin", "loader.elf"}));
     EXPECT_EQ(figure(run.out, "kernel size"), c.payload[5] | c.payload[6] << 8 |
                                                   c.payload[7] << 16 | uint32_t{c.payload[8]} << 24);
 }
@@ -86,7 +71,8 @@ TEST_P(acceptance_test, makes_both_files)
 INSTANTIATE_TEST_SUITE_P(
     limits, acceptance_test,
     ::testing::Values(acceptance{"size_at_limit", lzma_header(0x6D, OUTPUT_LIMIT, 8), {}},
-                      acceptance{"size_one", lzma_header(0x6D, 1, 0), {}},
+                      acceptance{"ram_at_limit", lzma_header(0x6D, 100, 8), {"--ram-size", "512M"}},
+ acceptance{"size_one", lzma_header(0x6D, 1, 0), {}},
                       acceptance{"property_224_with_enough_ram", lzma_header(224, 100, 8),
                                  {"--ram-size", "48M"}}),
     [](const ::testing::TestParamInfo<acceptance>& info) { return std::string(info.param.what); });
@@ -118,13 +104,8 @@ protected:
         for (size_t i = 0; i < kernel.size(); ++i) {
             kernel[i] = static_cast<uint8_t>(i % 251 ^ i / 97);
         }
-        write_bytes(path("kernel.bin"), kernel);
-        std::string stream = tool_output({"xz", "--format=lzma", "--stdout"}, path("kernel.bin"));
-        std::vector<uint8_t> payload(stream.begin(), stream.end());
-        EXPECT_GE(payload.size(), 13u);
-        for (int i = 0; i < 8; ++i) {
-            payload[5 + i] = static_cast<uint8_t>(uint64_t{kernel.size()} >> (8 * i));
-        }
+        std::vector<uint8_t> payload = xz_compress(kernel, "preset=6");
+        store_declared_size(payload, kernel.size());
         return payload;
     }
 };
@@ -132,9 +113,9 @@ protected:
 TEST_F(layout_test, image_is_code_then_strings_then_the_payload)
 {
     std::vector<uint8_t> payload = xz_payload();
-    make_image_run run = make_image_of(payload);
-    ASSERT_TRUE(run.ok) << run.err;
-    std::vector<uint8_t> image = read_bytes(output_dir() + "/loader.bin");
+    tool_run run = make_image_of(payload);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> image = read_file(output_dir() + "/loader.bin");
     ASSERT_GT(image.size(), payload.size());
 
     // The payload, byte for byte, is the image's tail.
@@ -183,8 +164,8 @@ TEST_F(layout_test, image_is_code_then_strings_then_the_payload)
 
 TEST_F(layout_test, data_area_starts_at_the_next_cache_line)
 {
-    make_image_run probe = make_image_of(lzma_header(0x6D, 100, 0));
-    ASSERT_TRUE(probe.ok) << probe.err;
+    tool_run probe = make_image_of(lzma_header(0x6D, 100, 0));
+    ASSERT_EQ(probe.status, 0) << probe.err;
     const uint32_t code_and_strings = figure(probe.out, "code+strings");
 
     // Payload lengths that end the image on a line boundary, and one byte past it.
@@ -194,8 +175,8 @@ TEST_F(layout_test, data_area_starts_at_the_next_cache_line)
         uint32_t gap;
     } cases[] = {{aligned_length, 0}, {aligned_length + 1, 31}};
     for (const auto& c : cases) {
-        make_image_run run = make_image_of(lzma_header(0x6D, 100, c.payload_length - 13));
-        ASSERT_TRUE(run.ok) << run.err;
+        tool_run run = make_image_of(lzma_header(0x6D, 100, c.payload_length - 13));
+        ASSERT_EQ(run.status, 0) << run.err;
         const uint32_t image_end = figure(run.out, "IMAGE_END");
         EXPECT_EQ(image_end, LINK_BASE + code_and_strings + c.payload_length);
         EXPECT_EQ(figure(run.out, "DATA_AREA_BASE") - image_end, c.gap);
@@ -206,20 +187,20 @@ TEST_F(layout_test, data_area_starts_at_the_next_cache_line)
 // Loaded at KERNEL_LOAD_ADDR, the image and its copy at LINK_BASE must not meet.
 TEST_F(layout_test, image_must_fit_below_link_base)
 {
-    make_image_run probe = make_image_of(lzma_header(0x6D, 100, 0));
-    ASSERT_TRUE(probe.ok) << probe.err;
+    tool_run probe = make_image_of(lzma_header(0x6D, 100, 0));
+    ASSERT_EQ(probe.status, 0) << probe.err;
     const uint32_t code_and_strings = figure(probe.out, "code+strings");
     const uint32_t largest_payload = OUTPUT_LIMIT - code_and_strings;
 
-    make_image_run fits = make_image_of(lzma_header(0x6D, 100, largest_payload - 13),
+    tool_run fits = make_image_of(lzma_header(0x6D, 100, largest_payload - 13),
                                         {"--ram-size", "64M"});
-    ASSERT_TRUE(fits.ok) << fits.err;
+    ASSERT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(figure(fits.out, "IMAGE_END"), LINK_BASE + OUTPUT_LIMIT);
 
     std::filesystem::remove_all(output_dir());
-    make_image_run too_long = make_image_of(lzma_header(0x6D, 100, largest_payload - 12),
+    tool_run too_long = make_image_of(lzma_header(0x6D, 100, largest_payload - 12),
                                             {"--ram-size", "64M"});
-    EXPECT_FALSE(too_long.ok);
+    EXPECT_EQ(too_long.status, 1);
     EXPECT_NE(too_long.err.find("at most 0x017a0000 bytes"), std::string::npos) << too_long.err;
     EXPECT_EQ(output_entries(), std::vector<std::string>{});
 }
@@ -232,7 +213,7 @@ TEST_F(kernel_test, compresses_a_raw_kernel_and_stores_its_size)
     for (size_t i = 0; i < kernel.size(); ++i) {
         kernel[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
     }
-    write_bytes(path("kernel.bin"), kernel);
+    write_file(path("kernel.bin"), kernel);
 
     struct {
         std::vector<std::string> options;
@@ -241,10 +222,10 @@ TEST_F(kernel_test, compresses_a_raw_kernel_and_stores_its_size)
     for (const auto& c : cases) {
         std::vector<std::string> args{"--kernel", path("kernel.bin")};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        make_image_run run = make_image(args);
-        ASSERT_TRUE(run.ok) << run.err;
+        tool_run run = make_image(args);
+        ASSERT_EQ(run.status, 0) << run.err;
 
-        std::vector<uint8_t> image = read_bytes(output_dir() + "/loader.bin");
+        std::vector<uint8_t> image = read_file(output_dir() + "/loader.bin");
         const size_t payload_offset = figure(run.out, "PAYLOAD_BASE") - LINK_BASE;
         ASSERT_LT(payload_offset + 13, image.size());
         std::vector<uint8_t> payload(image.begin() + payload_offset, image.end());
@@ -254,7 +235,7 @@ TEST_F(kernel_test, compresses_a_raw_kernel_and_stores_its_size)
         EXPECT_EQ(figure(run.out, "kernel size"), 70000u);
 
         // The embedded stream gives back the kernel.
-        write_bytes(path("embedded.lzma"), payload);
+        write_file(path("embedded.lzma"), payload);
         std::string decoded =
             tool_output({"xz", "--decompress", "--format=lzma", "--stdout"}, path("embedded.lzma"));
         EXPECT_TRUE(std::vector<uint8_t>(decoded.begin(), decoded.end()) == kernel)
@@ -269,10 +250,10 @@ TEST_F(kernel_test, refuses_a_kernel_that_cannot_be_started)
         const char* message_part;
     } cases[] = {{0, "size of 0"}, {OUTPUT_LIMIT + 1, "size of 24772609"}};
     for (const auto& c : cases) {
-        write_bytes(path("kernel.bin"), {});
+        write_file(path("kernel.bin"), {});
         std::filesystem::resize_file(path("kernel.bin"), c.size);
-        make_image_run run = make_image({"--kernel", path("kernel.bin")});
-        EXPECT_FALSE(run.ok);
+        tool_run run = make_image({"--kernel", path("kernel.bin")});
+        EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
         EXPECT_EQ(output_entries(), std::vector<std::string>{});
     }

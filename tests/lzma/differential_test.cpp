@@ -3,60 +3,17 @@
 // case writes a declared size into the header before decoding.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "decode_payload.h"
+#include "files.h"
 #include "layout.h"
+#include "lzma_file.h"
 #include "payload_fixture.h"
 
 namespace {
 
 constexpr uint8_t POISON = 0xEE;
-
-std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& data)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-// The .lzma file that xz makes of data with the given --lzma1 options.
-std::vector<uint8_t> xz_compress(const std::vector<uint8_t>& data, const std::string& options)
-{
-    std::string dir = testing::TempDir() + "lzma_differential_XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp " << dir;
-        return {};
-    }
-    const std::string in = dir + "/data", out = dir + "/data.lzma";
-    write_file(in, data);
-    const std::string command =
-        std::string(XZ_PROGRAM) + " --format=lzma --lzma1=" + options + " -c " + in + " > " + out;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> stream = read_file(out);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(dir.c_str());
-    EXPECT_GE(stream.size(), HEADER_SIZE + 5u);
-    return stream;
-}
-
-void set_declared_size(std::vector<uint8_t>& stream, uint64_t size)
-{
-    for (int i = 0; i < 8; ++i)
-        stream[5 + i] = static_cast<uint8_t>(size >> (8 * i));
-}
 
 struct decoded {
     decode_outcome outcome;
@@ -66,7 +23,7 @@ struct decoded {
 // Decodes the first input_size bytes of stream (an exact heap copy) under the declared size.
 decoded decode(std::vector<uint8_t> stream, uint32_t declared, size_t input_size)
 {
-    set_declared_size(stream, declared);
+    store_declared_size(stream, declared);
     heap_bytes payload = exact_copy(stream.data(), static_cast<uint32_t>(input_size));
     point_cursor_at(payload.bytes.get(), payload.size);
     decoded result{read_payload_header(), {}};

@@ -9,20 +9,18 @@
 #include <lzma.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "command_line.h"
 #include "decode_payload.h"
+#include "files.h"
 #include "layout.h"
+#include "lzma_file.h"
+#include "prob_model.h"
+#include "stopwatch.h"
 
 namespace {
-
-using bench_clock = std::chrono::steady_clock;
 
 bool liblzma_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output, size_t& produced)
 {
@@ -49,65 +47,42 @@ bool our_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output
     return decode_payload(output.data(), table.data()) == decode_outcome::decode_done;
 }
 
-double seconds_since(bench_clock::time_point start)
+void run_benchmark(const std::string& path, int rounds)
 {
-    return std::chrono::duration<double>(bench_clock::now() - start).count();
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE.lzma [ROUNDS]\n", argv[0]);
-        return 2;
-    }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), {});
-    if (stream.size() < HEADER_SIZE) {
-        std::fprintf(stderr, "%s: not an .lzma file\n", argv[1]);
-        return 1;
-    }
+    const std::vector<uint8_t> stream = read_raw_input(path, OUTPUT_SIZE_MAX, "in a boot image");
 
     // The real size, from a first decoding with liblzma.
     std::vector<uint8_t> reference(OUTPUT_SIZE_MAX + 1);
     size_t output_size = 0;
     if (!liblzma_decode(stream, reference, output_size) || output_size > OUTPUT_SIZE_MAX) {
-        std::fprintf(stderr, "%s: liblzma cannot decode it into %u bytes\n", argv[1], OUTPUT_SIZE_MAX);
-        return 1;
+        throw std::runtime_error(path + ": liblzma cannot decode it into " +
+                                 std::to_string(OUTPUT_SIZE_MAX) + " bytes");
     }
     reference.resize(output_size);
     std::vector<uint8_t> ours_stream = stream;
-    for (int i = 0; i < 8; ++i)
-        ours_stream[5 + i] = static_cast<uint8_t>(static_cast<uint64_t>(output_size) >> (8 * i));
+    store_declared_size(ours_stream, output_size);
 
     const uint32_t properties = stream[0];
-    std::vector<uint32_t> table(prob_table_cells(properties % 9, properties / 9 % 5));
+    const decoder_props_t props = split_properties(properties);
+    std::vector<uint32_t> table(prob_table_cells(props.lc, props.lp));
     std::vector<uint8_t> ours_output(output_size);
     std::vector<uint8_t> liblzma_output(output_size);
 
     double ours_best = 1e30, liblzma_best = 1e30;
     for (int round = 0; round < rounds; ++round) {
-        auto start = bench_clock::now();
-        if (!our_decode(ours_stream, ours_output, table)) {
-            std::fprintf(stderr, "our decoder failed\n");
-            return 1;
-        }
-        ours_best = std::min(ours_best, seconds_since(start));
+        const stopwatch ours;
+        if (!our_decode(ours_stream, ours_output, table))
+            throw std::runtime_error("our decoder failed");
+        ours_best = std::min(ours_best, ours.seconds());
 
-        start = bench_clock::now();
+        const stopwatch theirs;
         size_t produced = 0;
-        if (!liblzma_decode(stream, liblzma_output, produced) || produced != output_size) {
-            std::fprintf(stderr, "liblzma failed\n");
-            return 1;
-        }
-        liblzma_best = std::min(liblzma_best, seconds_since(start));
+        if (!liblzma_decode(stream, liblzma_output, produced) || produced != output_size)
+            throw std::runtime_error("liblzma failed");
+        liblzma_best = std::min(liblzma_best, theirs.seconds());
     }
-    if (ours_output != reference || liblzma_output != reference) {
-        std::fprintf(stderr, "outputs differ\n");
-        return 1;
-    }
+    if (ours_output != reference || liblzma_output != reference)
+        throw std::runtime_error("outputs differ");
 
     const double megabytes = static_cast<double>(output_size) / 1e6;
     std::printf("payload   %zu bytes, properties 0x%02X, output %zu bytes, best of %d rounds\n", stream.size(),
@@ -115,5 +90,24 @@ int main(int argc, char** argv)
     std::printf("ours      %8.1f MB/s  (%.3f s)\n", megabytes / ours_best, ours_best);
     std::printf("liblzma   %8.1f MB/s  (%.3f s)\n", megabytes / liblzma_best, liblzma_best);
     std::printf("ratio     %8.3f  (ours / liblzma)\n", liblzma_best / ours_best);
+}
+
+int run(command_line words)
+{
+    const usage_error usage("usage: lzma_bench FILE.lzma [ROUNDS]");
+    if (words.done())
+        throw usage;
+    const std::string path = words.next();
+    const std::optional<uint64_t> rounds = words.done() ? 7 : parse_number(words.next());
+    if (!rounds)
+        throw usage;
+    run_benchmark(path, static_cast<int>(std::clamp<uint64_t>(*rounds, 1, INT32_MAX)));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return run_main("lzma_bench", run, {argc, argv}, {.usage = 2, .failure = 1});
 }

@@ -3,20 +3,16 @@
 #include "board_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "command_line.h"
+#include "text.h"
+#include "uart_registers.h"
+
 namespace {
 
-constexpr uint32_t max_ram = 0x20000000;   // all that KSEG0 reaches
 constexpr uint32_t page = 0x1000;
-
-std::string hex32(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", unsigned(value));
-    return text;
-}
 
 struct engine_closer {
     void operator()(uc_engine* uc) const { uc_close(uc); }
@@ -33,25 +29,25 @@ int cpu_model(board_cpu cpu) {
 
 // Physical offset of a KSEG0 or KSEG1 range that lies wholly in RAM, or -1.
 int64_t ram_offset(uint32_t address, uint64_t length, uint32_t ram_size) {
-    if (address < board_kseg0 || address >= 0xC0000000) return -1;
+    if (address < KSEG0_BASE || address >= 0xC0000000) return -1;
     const uint64_t physical = address & 0x1FFFFFFF;
     if (physical + length > ram_size) return -1;
     return int64_t(physical);
 }
 
 std::string check_config(const std::vector<uint8_t>& image, const board_config& config) {
-    if (config.ram_size == 0 || config.ram_size % page != 0 || config.ram_size > max_ram)
-        return "RAM size " + hex32(config.ram_size) + " is not a non-zero multiple of 4 KiB up to 512 MiB";
+    if (config.ram_size == 0 || config.ram_size % page != 0 || config.ram_size > KSEG0_SIZE)
+        return "RAM size " + hex(config.ram_size) + " is not a non-zero multiple of 4 KiB up to 512 MiB";
     if (config.load_address % 4 != 0 || ram_offset(config.load_address, image.size(), config.ram_size) < 0)
         return "the image (" + std::to_string(image.size()) + " bytes) does not fit in RAM at " +
-               hex32(config.load_address) + " (or that address is not 4-byte aligned)";
+               hex(config.load_address) + " (or that address is not 4-byte aligned)";
     for (const board_ram_patch& patch : config.ram_patches)
         if (ram_offset(patch.address, patch.bytes.size(), config.ram_size) < 0)
-            return "a RAM patch at " + hex32(patch.address) + " does not fit in RAM";
+            return "a RAM patch at " + hex(patch.address) + " does not fit in RAM";
     for (const board_range& range : config.allowed_writes)
         if (range.end < range.begin)
-            return "an allowed write range ends (" + hex32(range.end) + ") before it begins (" +
-                   hex32(range.begin) + ")";
+            return "an allowed write range ends (" + hex(range.end) + ") before it begins (" +
+                   hex(range.begin) + ")";
     return {};
 }
 
@@ -68,26 +64,26 @@ std::string set_config_register(uc_engine* uc, uint32_t value) {
     uint8_t bytes[sizeof stub] = {};
     for (size_t i = 0; i < sizeof stub / 4; ++i)
         for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = uint8_t(stub[i] >> (24 - 8 * b));
-    uc_mem_write(uc, board_kseg0, bytes, sizeof bytes);
-    const uc_err err = uc_emu_start(uc, board_kseg0, board_kseg0 + sizeof bytes, 0, 0);
+    uc_mem_write(uc, KSEG0_BASE, bytes, sizeof bytes);
+    const uc_err err = uc_emu_start(uc, KSEG0_BASE, KSEG0_BASE + sizeof bytes, 0, 0);
     const uint32_t read_back = read_gpr(uc, 9);
     const uint8_t zeros[sizeof stub] = {};
-    uc_mem_write(uc, board_kseg0, zeros, sizeof zeros);
-    uc_ctl_remove_cache(uc, board_kseg0, board_kseg0 + sizeof bytes);
+    uc_mem_write(uc, KSEG0_BASE, zeros, sizeof zeros);
+    uc_ctl_remove_cache(uc, KSEG0_BASE, KSEG0_BASE + sizeof bytes);
     const uint32_t zero = 0;
     uc_reg_write(uc, UC_MIPS_REG_T0, &zero);
     uc_reg_write(uc, UC_MIPS_REG_T1, &zero);
     if (err != UC_ERR_OK) return std::string("CP0 Config could not be written: ") + uc_strerror(err);
     if (read_back != value)
-        return "CP0 Config cannot be set to " + hex32(value) + " on this CPU: it reads back as " +
-               hex32(read_back) + " (only its writable bits take the new value)";
+        return "CP0 Config cannot be set to " + hex(value) + " on this CPU: it reads back as " +
+               hex(read_back) + " (only its writable bits take the new value)";
     return {};
 }
 
 std::string set_up(uc_engine* uc, board_run& run, const std::vector<uint8_t>& image) {
     const board_config& config = *run.config;
-    if (uc_mem_map(uc, board_kseg0, config.ram_size, UC_PROT_ALL) != UC_ERR_OK) return "RAM cannot be mapped";
-    if (uc_mmio_map(uc, board_uart_base, board_uart_window, on_uart_read, &run, on_uart_write, &run) != UC_ERR_OK)
+    if (uc_mem_map(uc, KSEG0_BASE, config.ram_size, UC_PROT_ALL) != UC_ERR_OK) return "RAM cannot be mapped";
+    if (uc_mmio_map(uc, UART_BASE, board_uart_window, on_uart_read, &run, on_uart_write, &run) != UC_ERR_OK)
         return "the UART cannot be mapped";
     if (config.set_config) {
         std::string problem = set_config_register(uc, config.initial_config);
@@ -98,14 +94,14 @@ std::string set_up(uc_engine* uc, board_run& run, const std::vector<uint8_t>& im
         uc_reg_write(uc, UC_MIPS_REG_CP0_STATUS, &status);
         uc_reg_read(uc, UC_MIPS_REG_CP0_STATUS, &status);
         if (status != config.initial_status)
-            return "CP0 Status cannot be set to " + hex32(config.initial_status) + ": it reads back as " +
-                   hex32(status);
+            return "CP0 Status cannot be set to " + hex(config.initial_status) + ": it reads back as " +
+                   hex(status);
     }
     if (!image.empty() && uc_mem_write(uc, config.load_address, image.data(), image.size()) != UC_ERR_OK)
         return "the image cannot be written to RAM";
     for (const board_ram_patch& patch : config.ram_patches)
         if (!patch.bytes.empty() && uc_mem_write(uc, patch.address, patch.bytes.data(), patch.bytes.size()) != UC_ERR_OK)
-            return "a RAM patch cannot be written at " + hex32(patch.address);
+            return "a RAM patch cannot be written at " + hex(patch.address);
     for (unsigned i = 0; i < 4; ++i) uc_reg_write(uc, UC_MIPS_REG_A0 + int(i), &config.args[i]);
 
     uc_hook hook;
@@ -129,7 +125,7 @@ void run_to_end(uc_engine* uc, board_run& run) {
                 uc_hook hook;
                 if (uc_hook_add(uc, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(on_watched), &run, address,
                                 address) != UC_ERR_OK) {
-                    run.result->fault_message = "a watch cannot be installed at " + hex32(address);
+                    run.result->fault_message = "a watch cannot be installed at " + hex(address);
                     run.result->end = board_end::fault;
                     run.result->end_pc = address;
                     return;
@@ -147,12 +143,19 @@ void run_to_end(uc_engine* uc, board_run& run) {
         run.result->end = board_end::fault;
         run.result->end_pc = stop_pc;
         run.result->fault_message = err != UC_ERR_OK ? uc_strerror(err) : "the emulator stopped on its own";
-        run.result->fault_message += " at " + hex32(stop_pc) + " (in the block at " + hex32(run.block_pc) + ")";
+        run.result->fault_message += " at " + hex(stop_pc) + " (in the block at " + hex(run.block_pc) + ")";
         return;
     }
 }
 
 } // namespace
+
+board_cpu parse_board_cpu(const std::string& name) {
+    if (name == "4kc") return board_cpu::mips_4kc;
+    if (name == "24kc") return board_cpu::mips_24kc;
+    if (name == "74kf") return board_cpu::mips_74kf;
+    throw usage_error("unknown CPU model " + name + "; the models are 4kc, 24kc and 74kf");
+}
 
 std::vector<uint8_t> board_result::ram_snapshot_kseg0(uint32_t address, uint32_t length) const {
     const int64_t offset = ram_offset(address, 0, uint32_t(ram.size()));
@@ -192,6 +195,6 @@ board_result run_board(const std::vector<uint8_t>& image, const board_config& co
     result.sp_at_end = read_gpr(raw, 29);
     uc_reg_read(raw, UC_MIPS_REG_CP0_STATUS, &result.status_at_end);
     result.ram.resize(config.ram_size);
-    uc_mem_read(raw, board_kseg0, result.ram.data(), result.ram.size());
+    uc_mem_read(raw, KSEG0_BASE, result.ram.data(), result.ram.size());
     return result;
 }

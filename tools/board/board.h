@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
+
 enum class board_cpu { mips_4kc, mips_24kc, mips_74kf }; // Release 1, Release 2, Release 2
+
+// The model that "4kc", "24kc" or "74kf" names on a command line; throws usage_error.
+board_cpu parse_board_cpu(const std::string& name);
 
 struct board_ram_patch {
     uint32_t address; // KSEG0 address
@@ -26,14 +31,12 @@ struct board_range {
 };
 
 struct board_config {
-    uint32_t load_address = 0x80060000;      // where the image is put (KSEG0)
+    uint32_t load_address = KERNEL_LOAD_ADDR;     // where the image is put (KSEG0)
     uint32_t ram_size = 64u << 20;           // bytes of RAM from physical 0
     uint32_t args[4] = {0, 0, 0, 0};         // a0 to a3 at entry
     board_cpu cpu = board_cpu::mips_24kc;
     uint64_t instruction_budget = 2'000'000'000;
-    uint32_t kernel_entry = 0x80060000;      // a block starting here, other than the first, is the hand-off
-    uint32_t link_base = 0x81800000;         // where the image runs after its copy; not needed by the
-                                             // watches, which follow the code wherever it runs
+    uint32_t kernel_entry = KERNEL_LOAD_ADDR;     // a block starting here, other than the first, is the hand-off
     bool follow_kernel = false;              // keep running after the hand-off
     bool set_status = false;                 // write initial_status into CP0 Status before the run,
     uint32_t initial_status = 0;             // every bit as given, read-only ones included; a value no

@@ -10,8 +10,10 @@
 #include "board_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+
+#include "text.h"
+#include "uart_registers.h"
 
 namespace {
 
@@ -82,8 +84,8 @@ watched_kind classify_instruction(uint32_t word) {
 
 int64_t ram_word_index(const board_run& run, uint32_t address) {
     uint32_t physical;
-    if (address >= board_kseg0 && address < board_kseg1)
-        physical = address - board_kseg0;
+    if (address >= KSEG0_BASE && address < board_kseg1)
+        physical = address - KSEG0_BASE;
     else if (address >= board_kseg1 && address < 0xC0000000)
         physical = address - board_kseg1;
     else
@@ -142,7 +144,6 @@ void on_block(uc_engine* uc, uint64_t address, uint32_t size, void* user) {
     result.instructions += count;
     ++run.blocks_run;
     run.block_pc = pc;
-    run.block_size = size;
 }
 
 void on_watched(uc_engine* uc, uint64_t address, uint32_t, void* user) {
@@ -176,9 +177,7 @@ void on_watched(uc_engine* uc, uint64_t address, uint32_t, void* user) {
 void on_exception(uc_engine*, uint32_t number, void* user) {
     board_run& run = run_of(user);
     if (run.ended) return;
-    char where[64];
-    std::snprintf(where, sizeof where, " in the block at 0x%08x", unsigned(run.block_pc));
-    run.result->fault_message = "CPU exception " + std::to_string(number) + exception_name(number) + where;
+    run.result->fault_message = "CPU exception " + std::to_string(number) + exception_name(number) + " in the block at " + hex(run.block_pc);
     end_run(run, board_end::fault, run.block_pc);
 }
 
@@ -187,7 +186,7 @@ void on_ram_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, 
     if (run.ended) return;
     uint32_t kseg0 = uint32_t(address);
     if (ram_word_index(run, kseg0) < 0) return;  // a device, not RAM
-    if (kseg0 >= board_kseg1) kseg0 -= board_kseg1 - board_kseg0;
+    if (kseg0 >= board_kseg1) kseg0 -= board_kseg1 - KSEG0_BASE;
     for (const board_range& range : run.config->allowed_writes)
         if (kseg0 >= range.begin && uint64_t(kseg0) + uint64_t(size) <= range.end) return;
     board_result& result = *run.result;
@@ -199,7 +198,7 @@ void on_ram_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, 
 uint64_t on_uart_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
     board_run& run = run_of(user);
     const uint32_t reg = uint32_t(offset) & ~3u;
-    const uint32_t word = reg == board_uart_lsr ? board_lsr_idle : 0;
+    const uint32_t word = reg == UART_LSR ? board_lsr_idle : 0;
     // Big-endian bus: a narrower read takes its byte lanes from the register's word.
     uint32_t value = word;
     const uint32_t lane = uint32_t(offset) & 3;

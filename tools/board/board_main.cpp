@@ -2,13 +2,12 @@
 // comes, the report to stderr; the exit status tells how the run ended.
 #include "board.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "command_line.h"
+#include "files.h"
+#include "text.h"
 
 namespace {
 
@@ -18,13 +17,13 @@ constexpr int exit_budget = 2;
 constexpr int exit_fault = 3;
 constexpr int exit_usage = 64;
 
-const char usage[] =
+const std::string usage =
     "usage: board [options] IMAGE\n"
     "Runs the raw image IMAGE on the emulated board from its first byte.\n"
     "\n"
-    "  --load ADDR         load address, KSEG0 (default 0x80060000)\n"
+    "  --load ADDR         load address, KSEG0 (default " + hex(KERNEL_LOAD_ADDR) + ")\n"
     "  --entry ADDR        kernel entry: a block there, after the first, is the hand-off\n"
-    "                      (default 0x80060000)\n"
+    "                      (default " + hex(KERNEL_LOAD_ADDR) + ")\n"
     "  --a0 .. --a3 VALUE  argument registers at entry (default 0)\n"
     "  --cpu MODEL         4kc (MIPS32 Release 1), 24kc or 74kf (Release 2); default 24kc\n"
     "  --ram SIZE          RAM in bytes, K or M suffix allowed (default 64M)\n"
@@ -44,20 +43,7 @@ const char usage[] =
     "  1   halted before the kernel was entered\n"
     "  2   instruction budget exhausted\n"
     "  3   fault (bad fetch, unmapped access, CPU exception, configuration that cannot run)\n"
-    "  64  bad command line or unreadable image\n";
-
-bool parse_number(const char* text, uint64_t limit, uint64_t& value) {
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long parsed = std::strtoull(text, &end, 0);
-    if (errno != 0 || end == text || *text == '-') return false;
-    uint64_t scale = 1;
-    if (*end == 'K' || *end == 'k') scale = 1024, ++end;
-    else if (*end == 'M' || *end == 'm') scale = 1024 * 1024, ++end;
-    if (*end != '\0' || parsed > limit / scale) return false;
-    value = parsed * scale;
-    return true;
-}
+    "  64  bad command line, or an image that is unreadable, empty, ELF or larger than the RAM\n";
 
 const char* end_text(board_end end) {
     switch (end) {
@@ -128,57 +114,83 @@ int exit_status(const board_result& result, bool follow) {
     return exit_fault;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct options {
     board_config config;
-    bool events = false, quiet = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        uint64_t value = 0;
-        auto number = [&](uint64_t limit) {
-            if (!has_value || !parse_number(argv[++i], limit, value)) {
-                std::fprintf(stderr, "board: %s needs a number up to %llu\n%s", arg.c_str(),
-                             static_cast<unsigned long long>(limit), usage);
-                std::exit(exit_usage);
-            }
-            return value;
-        };
-        if (arg == "--help") { std::fputs(usage, stdout); return 0; }
-        else if (arg == "--load") config.load_address = uint32_t(number(UINT32_MAX));
-        else if (arg == "--entry") config.kernel_entry = uint32_t(number(UINT32_MAX));
-        else if (arg.size() == 4 && arg.compare(0, 3, "--a") == 0 && arg[3] >= '0' && arg[3] <= '3')
-            config.args[arg[3] - '0'] = uint32_t(number(UINT32_MAX));
-        else if (arg == "--ram") config.ram_size = uint32_t(number(UINT32_MAX));
-        else if (arg == "--budget") config.instruction_budget = number(UINT64_MAX);
-        else if (arg == "--status") config.set_status = true, config.initial_status = uint32_t(number(UINT32_MAX));
-        else if (arg == "--config") config.set_config = true, config.initial_config = uint32_t(number(UINT32_MAX));
-        else if (arg == "--follow-kernel") config.follow_kernel = true;
-        else if (arg == "--events") events = true;
-        else if (arg == "--quiet") quiet = true;
-        else if (arg == "--cpu" && has_value) {
-            const std::string model = argv[++i];
-            if (model == "4kc") config.cpu = board_cpu::mips_4kc;
-            else if (model == "24kc") config.cpu = board_cpu::mips_24kc;
-            else if (model == "74kf") config.cpu = board_cpu::mips_74kf;
-            else { std::fprintf(stderr, "board: unknown CPU model %s\n%s", model.c_str(), usage); return exit_usage; }
-        } else if (arg.compare(0, 1, "-") != 0 && path == nullptr) path = argv[i];
-        else { std::fprintf(stderr, "board: unknown or incomplete option %s\n%s", arg.c_str(), usage); return exit_usage; }
+    std::string image_path;
+    bool help = false;
+    bool events = false;
+    bool quiet = false;
+};
+
+// false: name is not an option that sets the board up.
+bool parse_board_option(const std::string& name, command_line& words, board_config& config) {
+    const auto word = [&words] { return static_cast<uint32_t>(words.number(UINT32_MAX)); };
+    if (name == "--load") {
+        config.load_address = word();
+    } else if (name == "--entry") {
+        config.kernel_entry = word();
+    } else if (name == "--a0" || name == "--a1" || name == "--a2" || name == "--a3") {
+        config.args[name.back() - '0'] = word();
+    } else if (name == "--cpu") {
+        config.cpu = parse_board_cpu(words.value());
+    } else if (name == "--ram") {
+        config.ram_size = words.ram_size();
+    } else if (name == "--budget") {
+        config.instruction_budget = words.number(UINT64_MAX);
+    } else if (name == "--status") {
+        config.set_status = true;
+        config.initial_status = word();
+    } else if (name == "--config") {
+        config.set_config = true;
+        config.initial_config = word();
+    } else if (name == "--follow-kernel") {
+        config.follow_kernel = true;
+    } else {
+        return false;
     }
-    if (path == nullptr) { std::fputs(usage, stderr); return exit_usage; }
+    return true;
+}
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) { std::fprintf(stderr, "board: cannot read %s: %s\n", path, std::strerror(errno)); return exit_usage; }
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+options parse_options(command_line words) {
+    options opts;
+    while (!words.done() && !opts.help) {
+        const std::string name = words.next();
+        if (name == "--help") opts.help = true;
+        else if (name == "--events") opts.events = true;
+        else if (name == "--quiet") opts.quiet = true;
+        else if (!name.starts_with('-')) {
+            if (!opts.image_path.empty()) throw usage_error("one image at a time, not also " + name);
+            opts.image_path = name;
+        } else if (!parse_board_option(name, words, opts.config)) words.unknown_option();
+    }
+    return opts;
+}
 
+int run(command_line words) {
+    options opts = parse_options(words);
+    if (opts.help) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    if (opts.image_path.empty()) {
+        std::fputs(usage.c_str(), stderr);
+        return exit_usage;
+    }
+
+    board_config& config = opts.config;
+    const std::vector<uint8_t> image = read_raw_input(opts.image_path, config.ram_size, "in the board's RAM");
     config.console_echo = [](char byte) {
         std::fputc(byte, stdout);
         if (byte == '\n') std::fflush(stdout);
     };
     const board_result result = run_board(image, config);
     std::fflush(stdout);
-    if (!quiet) report(result, config.kernel_entry, events);
+    if (!opts.quiet) report(result, config.kernel_entry, opts.events);
     return exit_status(result, config.follow_kernel);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return run_main("board", run, {argc, argv}, {.usage = exit_usage, .failure = exit_usage});
 }

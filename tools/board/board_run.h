@@ -9,11 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-constexpr uint32_t board_kseg0 = 0x80000000;
 constexpr uint32_t board_kseg1 = 0xA0000000;
-constexpr uint32_t board_uart_base = 0xB8020000;   // KSEG1; physical 0x18020000
 constexpr uint32_t board_uart_window = 0x1000;     // one emulator page
-constexpr uint32_t board_uart_lsr = 0x14;
 constexpr uint32_t board_lsr_idle = 0x60;          // THR empty, transmitter empty
 constexpr uint32_t board_halt_word = 0x1000FFFF;   // b . (beq $0, $0, -1)
 
@@ -38,8 +35,6 @@ struct board_run {
     bool ended = false;                   // the ending is decided; hooks do nothing more
     uint64_t blocks_run = 0;
     uint32_t block_pc = 0;                // the block running now (the last one counted)
-    uint32_t block_size = 0;
-    uint32_t previous_block_pc = 0;
 
     std::unordered_set<uint32_t> bad_write_set;
 };
