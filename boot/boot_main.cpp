@@ -47,10 +47,9 @@ void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3)
     print_formatted(banner_message);
     print_formatted(notice_message);
 
-    const link_addresses link = linked_addresses();
     data_area.output_base = KERNEL_LOAD_ADDR;
-    data_area.payload_cursor.next = ram_at(link.payload_base);
-    data_area.payload_cursor.unread = link.image_end - link.payload_base;
+    data_area.payload_cursor.next = ram_at(linked_payload_base());
+    data_area.payload_cursor.unread = linked_image_end() - linked_payload_base();
 
     if (read_payload_header() != decode_outcome::decode_done || !output_size_fits()) {
         print_formatted(bad_properties_message);
@@ -58,7 +57,7 @@ void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3)
     }
 
     print_formatted(decompressing_message);
-    uint32_t* const prob_table = reinterpret_cast<uint32_t*>(ram_at(link.prob_table_base));
+    uint32_t* const prob_table = reinterpret_cast<uint32_t*>(ram_at(linked_prob_table_base()));
     if (decode_payload(ram_at(KERNEL_LOAD_ADDR), prob_table) != decode_outcome::decode_done) {
         print_formatted(failed_message);
         print_formatted(data_error_message);

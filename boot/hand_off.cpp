@@ -33,5 +33,5 @@ void flush_kernel_caches()
 void start_kernel(const uint32_t boot_args[4])
 {
     print_formatted(starting_message, data_area.output_base);
-    enter_kernel(data_area.output_base, linked_addresses().stack_top - STACK_RESERVE, boot_args);
+    enter_kernel(data_area.output_base, linked_stack_top() - STACK_RESERVE, boot_args);
 }

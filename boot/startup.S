@@ -72,29 +72,25 @@ here:
     addu    $t6, $t4, $t3
 copy_word:
     lw      $t7, 0($t6)
-    addiu   $t6, $t6, 4
     sw      $t7, 0($t4)
     addiu   $t4, $t4, 4
     bne     $t4, $t5, copy_word
-    nop
+    addiu   $t6, $t6, 4
     .set pop
 
-    /* flush_image_caches: make the copy visible to instruction fetch, line by line, then sync. */
+    /*
+     * flush_image_caches: make the copy visible to instruction fetch, line by line up to t5, then
+     * sync. The link layout puts both ends on a line boundary.
+     */
     .set push
     .set noreorder
-    li      $t0, -32
     la      $t4, LINK_BASE
-    and     $t4, $t4, $t0
-    la      $t5, DATA_AREA_BASE
-    and     $t5, $t5, $t0
 flush_line:
-    beq     $t4, $t5, flush_done
-    nop
     cache   0x15, 0($t4)
     cache   0x10, 0($t4)
-    b       flush_line
-    addiu   $t4, $t4, 32
-flush_done:
+    addiu   $t4, $t4, %lo(CACHE_LINE_SIZE)
+    bne     $t4, $t5, flush_line
+    nop
     sync
     .set pop
 

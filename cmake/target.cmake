@@ -1,12 +1,17 @@
-# Flags of the freestanding target build. MIPS32 Release 1 is the base so that one image runs on
-# Release 1 and later cores; no exceptions, RTTI, static constructors or run-time library.
-set(LOADER_TARGET_FLAGS
-  -EB -march=mips32 -mno-abicalls -fno-pic -mno-shared -G0 -mno-gpopt -mno-branch-likely
-  -Os -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-threadsafe-statics
-  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-jump-tables
-  -fno-tree-loop-distribute-patterns -fno-stack-protector -ffunction-sections
-  -Wall -Wextra -Werror)
+# Flags of the freestanding target build.
 set(CMAKE_CXX_FLAGS_MINSIZEREL "")
 set(CMAKE_C_FLAGS_MINSIZEREL "")
 set(CMAKE_ASM_FLAGS_MINSIZEREL "")
-add_compile_options(${LOADER_TARGET_FLAGS})
+add_compile_options(
+  # One image for Release 1 and later cores. Most have no FPU, whose registers the compiler would
+  # spill into if it built for hard float.
+  -EB -march=mips32 -msoft-float -mno-branch-likely
+  # Absolute addresses, no global pointer.
+  -mno-abicalls -fno-pic -mno-shared -G0 -mno-gpopt
+  # No run-time library, and no call into one that the compiler makes up.
+  -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-tree-loop-distribute-patterns -fno-stack-protector
+  # No tables: the strings are the image's only data.
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-jump-tables -fno-tree-switch-conversion
+  -Os -ffunction-sections
+  -Wall -Wextra -Werror)

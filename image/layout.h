@@ -12,7 +12,6 @@ constexpr uint32_t KSEG0_SIZE = 0x20000000;
 constexpr uint32_t LINK_BASE = 0x81800000;
 constexpr uint32_t KERNEL_LOAD_ADDR = 0x80060000;
 constexpr uint32_t CACHE_LINE_SIZE = 32;
-static_assert(LINK_BASE % CACHE_LINE_SIZE == 0);
 
 // The kernel's output must end at or below LINK_BASE, where the running program lies.
 constexpr uint32_t OUTPUT_SIZE_MAX = LINK_BASE - KERNEL_LOAD_ADDR;

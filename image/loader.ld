@@ -71,6 +71,7 @@ SECTIONS
     }
 }
 
+ASSERT(LINK_BASE % CACHE_LINE_SIZE == 0, "the image must begin on a cache line")
 ASSERT(ADDR(.bss) == DATA_AREA_BASE, "the zeroed data must begin at DATA_AREA_BASE")
 ASSERT(SIZEOF(.bss) <= DATA_AREA_SIZE, "the zeroed data must fit the 32-byte data area")
 ASSERT(SIZEOF(.unexpected_data) == 0, "no writable data outside the zeroed data area")

@@ -12,13 +12,10 @@ constexpr uint32_t CACHE_OP_HIT_WRITEBACK_INV_D = 0x15;
 constexpr uint32_t CACHE_OP_HIT_INVALIDATE_I = 0x10;
 
 // The addresses that follow from the linked image: link-time constants on the board.
-struct link_addresses {
-    uint32_t payload_base;
-    uint32_t image_end;
-    uint32_t stack_top;
-    uint32_t prob_table_base;
-};
-link_addresses linked_addresses();
+uint32_t linked_payload_base();
+uint32_t linked_image_end();
+uint32_t linked_stack_top();
+uint32_t linked_prob_table_base();
 
 // The RAM at a KSEG0 address.
 uint8_t* ram_at(uint32_t address);

@@ -47,9 +47,24 @@ const std::vector<cache_operation>& host_cache_operations()
     return cache_ops;
 }
 
-link_addresses linked_addresses()
+uint32_t linked_payload_base()
 {
-    return linked;
+    return linked.payload_base;
+}
+
+uint32_t linked_image_end()
+{
+    return linked.image_end;
+}
+
+uint32_t linked_stack_top()
+{
+    return linked.stack_top;
+}
+
+uint32_t linked_prob_table_base()
+{
+    return linked.prob_table_base;
 }
 
 uint8_t* ram_at(uint32_t address)

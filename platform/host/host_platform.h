@@ -36,7 +36,14 @@ struct host_kernel_entered {
 // Clears the logs and the scripted line-status values.
 void host_platform_reset();
 
-// What linked_addresses() yields from now on. The stand-in's RAM, reached through ram_at(), is
+struct link_addresses {
+    uint32_t payload_base;
+    uint32_t image_end;
+    uint32_t stack_top;
+    uint32_t prob_table_base;
+};
+
+// What the linked_ operations yield from now on. The stand-in's RAM, reached through ram_at(), is
 // 32 MiB from the start of KSEG0.
 void host_set_link_addresses(const link_addresses& addresses);
 

@@ -4,10 +4,24 @@
 
 #include "layout.h"
 
-inline link_addresses linked_addresses()
+inline uint32_t linked_payload_base()
 {
-    return {reinterpret_cast<uint32_t>(PAYLOAD_BASE), reinterpret_cast<uint32_t>(IMAGE_END),
-            reinterpret_cast<uint32_t>(STACK_TOP), reinterpret_cast<uint32_t>(PROB_TABLE_BASE)};
+    return reinterpret_cast<uint32_t>(PAYLOAD_BASE);
+}
+
+inline uint32_t linked_image_end()
+{
+    return reinterpret_cast<uint32_t>(IMAGE_END);
+}
+
+inline uint32_t linked_stack_top()
+{
+    return reinterpret_cast<uint32_t>(STACK_TOP);
+}
+
+inline uint32_t linked_prob_table_base()
+{
+    return reinterpret_cast<uint32_t>(PROB_TABLE_BASE);
 }
 
 inline uint8_t* ram_at(uint32_t address)

@@ -1,5 +1,6 @@
 // make-image end to end: refusals, the layout of the raw image, compression of a raw kernel.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -145,6 +146,15 @@ TEST_F(layout_test, image_is_code_then_strings_then_the_payload)
         EXPECT_EQ(image[i], 0) << "at image offset " << i;
     }
 
+    // Eleven strings and nothing else: no table that the compiler made up.
+    size_t string_count = 0;
+    for (size_t i = code; i < payload_offset; ++string_count) {
+        for (; image[i] != 0; ++i)
+            ASSERT_TRUE(std::isprint(image[i]) || image[i] == '\n') << "at image offset " << i;
+        i = (i + 4) & ~size_t{3};
+    }
+    EXPECT_EQ(string_count, 11u);
+
     // The figures follow from the image.
     const uint32_t image_end = LINK_BASE + static_cast<uint32_t>(image.size());
     const uint32_t data_area_base = (image_end + 31) & ~31u;
@@ -160,6 +170,13 @@ TEST_F(layout_test, image_is_code_then_strings_then_the_payload)
     EXPECT_EQ(figure(run.out, "table end"), stack_top + 4 * (1846 + (768u << 3)));
     EXPECT_NE(run.out.find("lc lp pb          3 0 2"), std::string::npos) << run.out;
     EXPECT_EQ(figure(run.out, "kernel size"), 3000u);
+}
+
+TEST_F(layout_test, code_and_strings_keep_to_their_budget)
+{
+    tool_run run = make_image_of(lzma_header(0x6D, 100, 0));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LE(figure(run.out, "code+strings"), 5644u);
 }
 
 TEST_F(layout_test, data_area_starts_at_the_next_cache_line)
