@@ -19,111 +19,155 @@ void print_fatal()
 }
 
 namespace {
-bool is_digit(char c)
+
+struct conversion {
+    bool left_adjust;
+    char pad_char;
+    int32_t width; // 2^31 and above count as negative and add nothing
+    char conversion_char;
+    uint32_t base; // 0 unless the conversion prints a number
+};
+
+void stop_if_too_long(int32_t length)
 {
-    return c >= '0' && c <= '9';
+    if (length > PRINT_FIELD_MAX)
+        print_fatal();
 }
 
-// Lays out a "c" or "s" field of length bytes: the len content bytes, padded with spaces.
-void text_field(char* field, const char* content, int32_t len, int32_t length,
-                uint32_t left_adjust)
+// Writes the text up to the next "%" or NUL and yields that byte's place.
+const char* write_text_run(const char* run)
 {
-    const int32_t start = left_adjust != 0 ? 0 : length - len;
-    for (int32_t i = 0; i < length; ++i) {
-        const uint32_t at = static_cast<uint32_t>(i - start);
-        field[i] = at < static_cast<uint32_t>(len) ? content[at] : ' ';
+    int32_t length = 0;
+    while (run[length] != '%' && run[length] != '\0')
+        ++length;
+    stop_if_too_long(length);
+    console_write(0, run, length);
+    return run + length;
+}
+
+bool step_over(const char*& p, char wanted)
+{
+    if (*p != wanted)
+        return false;
+    ++p;
+    return true;
+}
+
+// Keeps the low 32 bits; no digit at all gives 0.
+uint32_t read_decimal(const char*& p)
+{
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9')
+        value = value * 10 + static_cast<uint32_t>(*p++ - '0');
+    return value;
+}
+
+uint32_t base_of(char conversion_char)
+{
+    switch (conversion_char) {
+    case 'b':
+        return 2;
+    case 'o':
+    case 'O':
+        return 8;
+    case 'd':
+    case 'D':
+    case 'u':
+    case 'U':
+        return 10;
+    case 'x':
+    case 'X':
+        return 16;
+    default:
+        return 0;
     }
 }
+
+// Reads what follows a "%" and leaves p on the conversion character.
+conversion read_conversion(const char*& p)
+{
+    conversion c;
+    step_over(p, 'l');
+    c.left_adjust = step_over(p, '-');
+    c.pad_char = step_over(p, '0') ? '0' : ' ';
+    c.width = static_cast<int32_t>(read_decimal(p));
+    if (step_over(p, '.'))
+        read_decimal(p);
+    c.conversion_char = *p;
+    c.base = base_of(*p);
+    return c;
+}
+
+int32_t number_field(char* field, const conversion& c, uint32_t word)
+{
+    // The digits alone always fit.
+    stop_if_too_long(c.width);
+    const bool is_signed = c.conversion_char == 'd' || c.conversion_char == 'D';
+    const bool negative = is_signed && static_cast<int32_t>(word) < 0;
+    return format_number(field, negative ? -word : word, c.base, negative, c.width, c.left_adjust,
+                         c.pad_char, c.conversion_char == 'X');
+}
+
+// The count bytes of text, padded with spaces.
+int32_t text_field(char* field, const conversion& c, const char* text, int32_t count)
+{
+    const int32_t length = c.width > count ? c.width : count;
+    stop_if_too_long(length);
+    for (int32_t i = 0; i < length; ++i)
+        field[i] = ' ';
+    char* const start = c.left_adjust ? field : field + length - count;
+    for (int32_t i = 0; i < count; ++i)
+        start[i] = text[i];
+    return length;
+}
+
+int32_t string_length(const char* text)
+{
+    int32_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+// Takes the conversion's argument, builds its field and yields the field's length.
+int32_t build_field(char* field, const conversion& c, va_list& args)
+{
+    if (c.base != 0)
+        return number_field(field, c, va_arg(args, uint32_t));
+    char character;
+    const char* text = &character;
+    int32_t count = 1;
+    if (c.conversion_char == 'c') {
+        character = static_cast<char>(va_arg(args, uint32_t));
+    } else {
+        text = va_arg(args, const char*);
+        count = string_length(text);
+    }
+    return text_field(field, c, text, count);
+}
+
 } // namespace
 
 void lp_Print(const char* format, va_list args)
 {
     char field_buffer[PRINT_FIELD_MAX];
-    const char* run = format;
-    for (;;) {
-        const char* p = run;
-        while (*p != '%' && *p != '\0')
-            ++p;
-        const int32_t run_length = static_cast<int32_t>(p - run);
-        if (run_length > PRINT_FIELD_MAX)
-            print_fatal();
-        console_write(0, run, run_length);
-        if (*p == '\0') {
-            console_write(0, print_empty_string, 1);
-            return;
-        }
-
+    va_list cursor; // a va_list parameter cannot be handed on by reference
+    va_copy(cursor, args);
+    for (const char* p = format;;) {
+        p = write_text_run(p);
+        if (!step_over(p, '%'))
+            break;
+        const conversion c = read_conversion(p);
+        if (c.base != 0 || c.conversion_char == 'c' || c.conversion_char == 's')
+            console_write(0, field_buffer, build_field(field_buffer, c, cursor));
+        else if (c.conversion_char != '\0')
+            console_write(0, p, 1);
+        else
+            continue; // the format ends here, with an empty text run
         ++p;
-        if (*p == 'l')
-            ++p;
-        uint32_t left_adjust = 0;
-        if (*p == '-') {
-            left_adjust = 1;
-            ++p;
-        }
-        char pad_char = ' ';
-        if (*p == '0') {
-            pad_char = '0';
-            ++p;
-        }
-        uint32_t width_word = 0;
-        while (is_digit(*p))
-            width_word = width_word * 10 + static_cast<uint32_t>(*p++ - '0');
-        if (*p == '.') {
-            ++p;
-            while (is_digit(*p))
-                ++p;
-        }
-        const int32_t width = static_cast<int32_t>(width_word);
-        const char conversion_char = *p;
-        // After a NUL the next run starts on it, so it is empty and ends the print.
-        run = conversion_char == '\0' ? p : p + 1;
-
-        // Folding to lower case pairs "o" with "O", "u" with "U", "d" with "D" and "x" with
-        // "X", and no other byte with any of them.
-        const char folded = static_cast<char>(conversion_char | 0x20);
-        // The radix of a numeric conversion, 0 for every other byte; worked out without
-        // branches, which keeps the code that follows from being copied for each radix.
-        const uint32_t base = (folded == 'o') * 8u + ((folded == 'u') | (folded == 'd')) * 10u +
-                              (folded == 'x') * 16u + (conversion_char == 'b') * 2u;
-        if (base == 0 && conversion_char != 'c' && conversion_char != 's') {
-            if (conversion_char != '\0')
-                console_write(0, p, 1);
-            continue;
-        }
-
-        // The length of every field is settled before anything is stored; any field but a
-        // long string fits field_buffer once the width does.
-        if (width > PRINT_FIELD_MAX)
-            print_fatal();
-        int32_t length;
-        if (base == 0) {
-            char c;
-            const char* content = &c;
-            int32_t len = 1;
-            if (conversion_char == 's') {
-                content = va_arg(args, const char*);
-                len = 0;
-                while (content[len] != '\0')
-                    ++len;
-                if (len > PRINT_FIELD_MAX)
-                    print_fatal();
-            } else {
-                c = static_cast<char>(va_arg(args, uint32_t));
-            }
-            length = width > len ? width : len;
-            text_field(field_buffer, content, len, length, left_adjust);
-        } else {
-            uint32_t value = va_arg(args, uint32_t);
-            // A signed conversion of a negative word prints its two's-complement negation
-            // (0x80000000 stays itself); no branch, for the reason given above.
-            const uint32_t negative = (folded == 'd') & (value >> 31);
-            value = (value ^ (0u - negative)) + negative;
-            length = format_number(field_buffer, value, base, negative, width, left_adjust,
-                                   pad_char, conversion_char == 'X');
-        }
-        console_write(0, field_buffer, length);
     }
+    va_end(cursor);
+    console_write(0, print_empty_string, 1);
 }
 
 void print_formatted(const char* format, ...)
