@@ -1,159 +1,201 @@
 // The decoding loop: items (literal, new match, short rep, long rep of one of the four most
 // recent distances) decoded one after another straight into the output area, which is also
 // the only window that copies read from.
+//
+// decode_payload is flattened: all that it calls is inlined, so that the decoder lives in
+// registers. Each place that decodes a bit then costs some 120 bytes of the image, which is why
+// new matches and long reps share one decode_length, and all distances one reverse walk.
 #include "decode_payload.h"
 
+#include "decoder_state.h"
 #include "range_decoder.h"
+
+namespace {
 
 constexpr uint32_t END_MARKER = 0xFFFFFFFF;
 constexpr uint32_t MATCH_LENGTH_MIN = 2;
-// States below this follow a literal; from it on the previous item was a match or a rep.
-constexpr uint32_t STATE_AFTER_MATCH = 7;
+constexpr uint32_t FIRST_MIDDLE_SLOT = 4;  // below it a slot is the distance itself
+constexpr uint32_t FIRST_DIRECT_SLOT = 14; // from it on direct bits precede the align bits
 
-LZMA_INLINE static uint32_t state_after_literal(uint32_t state)
+struct decoder {
+    range_decoder rd{};
+    uint32_t* table;
+    uint8_t* output;
+    uint32_t output_size;
+    uint32_t lp_mask;
+    uint32_t context_shift; // 8 - lc
+    uint32_t position = 0;
+    uint32_t prev_byte = 0;
+    decoder_state state = literals_only;
+    recent_distances reps{};
+};
+
+bool decode_flag(decoder& d, uint32_t group, uint32_t cell)
 {
-    if (state < 4)
-        return 0;
-    if (state < 10)
-        return state - 3;
-    return state - 6;
+    return decode_bit(d.rd, d.table + group + cell) != 0;
 }
 
-// The distance of a new match from its 6-bit slot.
-LZMA_INLINE static uint32_t decode_distance(range_decoder& rd, uint32_t* prob_table, uint32_t slot)
+// Reads the flags that say what the next item is. A long rep's distance ends up in rep0.
+item decode_item_kind(decoder& d, uint32_t pos_state)
 {
-    if (slot < 4)
+    const uint32_t state_and_pos = d.state * POS_STATE_MAX + pos_state;
+    if (!decode_flag(d, match_flags, state_and_pos))
+        return item::literal;
+    if (!decode_flag(d, rep_flags, d.state))
+        return item::new_match;
+    if (!decode_flag(d, rep0_flags, d.state))
+        return decode_flag(d, rep0_long_flags, state_and_pos) ? item::long_rep : item::short_rep;
+
+    swap_with_rep0(d.reps, d.reps.rep1);
+    if (decode_flag(d, rep1_flags, d.state)) {
+        swap_with_rep0(d.reps, d.reps.rep2);
+        if (decode_flag(d, rep2_flags, d.state))
+            swap_with_rep0(d.reps, d.reps.rep3);
+    }
+    return item::long_rep;
+}
+
+// Decodes a literal's bits against those of match_byte, up to and including the first that
+// differs, and yields the node reached.
+uint32_t decode_matched_bits(range_decoder& rd, uint32_t* coder, uint32_t match_byte)
+{
+    uint32_t offset = ROOT_OFFSET;
+    uint32_t match_bits = match_byte << (32 - LITERAL_BITS); // the next one is the top bit
+    do {
+        if (match_bits >> 31 != 0) {
+            if (descend(rd, coder + LITERAL_MATCH_BIT_1, offset) == 0)
+                break;
+        } else {
+            if (descend(rd, coder + LITERAL_MATCH_BIT_0, offset) != 0)
+                break;
+        }
+        match_bits <<= 1;
+    } while (offset < CELL_SIZE << LITERAL_BITS);
+    return offset / CELL_SIZE;
+}
+
+// Decodes and writes one literal. false: a data error.
+bool literal(decoder& d)
+{
+    const uint32_t context = ((d.position & d.lp_mask) << 8 | d.prev_byte) >> d.context_shift;
+    uint32_t* const coder = d.table + literal_coders + LITERAL_CODER_CELLS * context;
+    uint32_t node = 1;
+    if (follows_literal(d.state)) {
+        d.state = state_after_plain_literal(d.state);
+    } else {
+        d.state = state_after_matched_literal(d.state);
+        node = decode_matched_bits(d.rd, coder, d.output[d.position - d.reps.rep0 - 1]);
+    }
+    d.prev_byte = decode_bit_tree(d.rd, coder, LITERAL_BITS, node);
+    if (d.rd.failed) [[unlikely]]
+        return false;
+    d.output[d.position++] = static_cast<uint8_t>(d.prev_byte);
+    return true;
+}
+
+// How many bytes a new match, a short rep or a long rep copies.
+uint32_t decode_copy_length(decoder& d, item kind, uint32_t pos_state)
+{
+    if (kind == item::short_rep)
+        return 1;
+    const uint32_t coder = kind == item::long_rep ? rep_length_coder : match_length_coder;
+    return MATCH_LENGTH_MIN + decode_length(d.rd, d.table + coder, pos_state);
+}
+
+// The distance of a new match of the given length: its slot, then the bits that the slot leaves
+// open.
+uint32_t decode_distance(decoder& d, uint32_t length)
+{
+    const uint32_t length_value = length - MATCH_LENGTH_MIN;
+    const uint32_t len_state = length_value < LEN_STATE_COUNT ? length_value : LEN_STATE_COUNT - 1;
+    const uint32_t slot = decode_bit_tree(d.rd, d.table + slot_trees + (len_state << SLOT_BITS), SLOT_BITS, 1);
+    if (slot < FIRST_MIDDLE_SLOT)
         return slot;
+
     uint32_t bits = (slot >> 1) - 1;
     uint32_t distance = (2 | (slot & 1)) << bits;
-    if (slot < 14)
-        return distance + decode_reverse_tree(rd, prob_table + middle_distance_bits + distance - slot - 1, bits);
-    distance += decode_direct_bits(rd, bits - ALIGN_BITS) << ALIGN_BITS;
-    return distance + decode_reverse_tree(rd, prob_table + align_bits, ALIGN_BITS);
-}
-
-// A literal's byte. After a match or a rep its bits are first decoded against the bits of the
-// byte at distance rep0; from the first bit that differs, offset is 0 and the remaining bits
-// use the plain tree's cells, as without a match byte.
-LZMA_INLINE static uint32_t decode_literal(range_decoder& rd, uint32_t* coder, uint32_t state, uint32_t match_byte)
-{
-    uint32_t symbol = 1;
-    if (state < STATE_AFTER_MATCH) {
-#pragma GCC unroll LITERAL_UNROLL
-        for (int i = 0; i < 8; ++i)
-            symbol = (symbol << 1) | decode_bit(rd, coder + symbol);
-        return symbol - 0x100;
+    uint32_t* tree;
+    if (slot < FIRST_DIRECT_SLOT) {
+        tree = d.table + (middle_distance_bits + distance - slot - 1);
+    } else {
+        distance += decode_direct_bits(d.rd, bits - ALIGN_BITS) << ALIGN_BITS;
+        tree = d.table + align_bits;
+        bits = ALIGN_BITS;
     }
-    uint32_t offset = 0x100;
-    do {
-        match_byte <<= 1;
-        uint32_t match_bit = match_byte & offset;
-        uint32_t bit = decode_bit(rd, coder + offset + match_bit + symbol);
-        symbol = (symbol << 1) | bit;
-        offset &= bit ? match_bit : ~match_bit;
-    } while (symbol < 0x100);
-    return symbol - 0x100;
+    return distance + decode_reverse_tree(d.rd, tree, bits);
 }
 
-decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table)
+// Byte by byte, ascending: a distance below the length repeats the bytes just copied.
+template <uint32_t count>
+void copy_bytes(uint8_t*& to, const uint8_t*& from)
 {
-    const uint32_t output_size = data_area.output_size;
-    const uint32_t lc = data_area.decoder_props.lc;
-    const uint32_t lp = data_area.decoder_props.lp;
-    const uint32_t lp_mask = (1u << lp) - 1;
-    const uint32_t pb_mask = (1u << data_area.decoder_props.pb) - 1;
+#pragma GCC unroll 4
+    for (uint32_t i = 0; i < count; ++i)
+        to[i] = from[i];
+    to += count;
+    from += count;
+}
 
-    const uint32_t cells = prob_table_cells(lc, lp);
-    for (uint32_t i = 0; i < cells; ++i)
+// Copies length bytes from distance rep0, or as many as the output has room for. false: a data
+// error, in the item's bits or because the source would lie before the output.
+bool copy(decoder& d, uint32_t length)
+{
+    if (d.rd.failed || d.reps.rep0 >= d.position) [[unlikely]]
+        return false;
+    if (length > d.output_size - d.position) [[unlikely]]
+        length = d.output_size - d.position;
+    uint8_t* to = d.output + d.position;
+    const uint8_t* from = to - d.reps.rep0 - 1;
+    uint8_t* const end = to + length;
+    d.position += length;
+
+    // The odd bytes first, so that the loop can take four at each turn.
+    if (length & 1)
+        copy_bytes<1>(to, from);
+    if (length & 2)
+        copy_bytes<2>(to, from);
+    while (to != end)
+        copy_bytes<4>(to, from);
+    d.prev_byte = end[-1];
+    return true;
+}
+
+} // namespace
+
+[[gnu::flatten]] decode_outcome decode_payload(uint8_t* output, uint32_t* prob_table)
+{
+    const decoder_props_t props = data_area.decoder_props;
+    const uint32_t pb_mask = (1u << props.pb) - 1;
+    decoder d{.table = prob_table,
+              .output = output,
+              .output_size = data_area.output_size,
+              .lp_mask = (1u << props.lp) - 1,
+              .context_shift = 8 - props.lc};
+
+    for (uint32_t i = 0; i < prob_table_cells(props.lc, props.lp); ++i)
         prob_table[i] = PROB_START;
-
-    range_decoder rd;
-    if (!range_decoder_start(rd, data_area.payload_cursor.next, data_area.payload_cursor.unread))
+    if (!range_decoder_start(d.rd, data_area.payload_cursor.next, data_area.payload_cursor.unread))
         return decode_outcome::decode_data_error;
 
-    uint32_t position = 0;
-    uint32_t state = 0;
-    uint32_t prev_byte = 0;
-    uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;
-    while (position < output_size) {
-        const uint32_t pos_state = position & pb_mask;
-        if (decode_bit(rd, prob_table + match_flags + (state << 4) + pos_state) == 0) {
-            uint32_t context = ((position & lp_mask) << lc) + (prev_byte >> (8 - lc));
-            uint32_t* coder = prob_table + literal_coders + LITERAL_CODER_CELLS * context;
-            // After a match or a rep, rep0 is below position, so the byte exists.
-            uint32_t match_byte = state >= STATE_AFTER_MATCH ? output[position - rep0 - 1] : 0;
-            prev_byte = decode_literal(rd, coder, state, match_byte);
-            if (rd.failed)
+    while (d.position < d.output_size) {
+        const uint32_t pos_state = d.position & pb_mask;
+        const item kind = decode_item_kind(d, pos_state);
+        if (kind == item::literal) {
+            if (!literal(d))
                 return decode_outcome::decode_data_error;
-            output[position++] = static_cast<uint8_t>(prev_byte);
-            state = state_after_literal(state);
             continue;
         }
 
-        uint32_t length_value;
-        if (decode_bit(rd, prob_table + rep_flags + state) == 0) {
-            rep3 = rep2;
-            rep2 = rep1;
-            rep1 = rep0;
-            length_value = decode_length(rd, prob_table + match_length_coder, pos_state);
-            uint32_t len_state = length_value < 3 ? length_value : 3;
-            uint32_t slot = decode_bit_tree(rd, prob_table + slot_trees + (len_state << SLOT_BITS), SLOT_BITS, 1);
-            uint32_t distance = decode_distance(rd, prob_table, slot);
-            if (rd.failed)
-                return decode_outcome::decode_data_error;
+        const uint32_t length = decode_copy_length(d, kind, pos_state);
+        if (kind == item::new_match) {
+            const uint32_t distance = decode_distance(d, length);
             if (distance == END_MARKER)
                 break;
-            rep0 = distance;
-            state = state < STATE_AFTER_MATCH ? 7 : 10;
-        } else {
-            if (decode_bit(rd, prob_table + rep0_flags + state) == 0) {
-                if (decode_bit(rd, prob_table + rep0_long_flags + (state << 4) + pos_state) == 0) {
-                    // Short rep: one byte at distance rep0, which is below position once
-                    // anything has been written.
-                    if (rd.failed || position == 0)
-                        return decode_outcome::decode_data_error;
-                    state = state < STATE_AFTER_MATCH ? 9 : 11;
-                    prev_byte = output[position - rep0 - 1];
-                    output[position++] = static_cast<uint8_t>(prev_byte);
-                    continue;
-                }
-            } else {
-                uint32_t distance;
-                if (decode_bit(rd, prob_table + rep1_flags + state) == 0) {
-                    distance = rep1;
-                } else {
-                    if (decode_bit(rd, prob_table + rep2_flags + state) == 0) {
-                        distance = rep2;
-                    } else {
-                        distance = rep3;
-                        rep3 = rep2;
-                    }
-                    rep2 = rep1;
-                }
-                rep1 = rep0;
-                rep0 = distance;
-            }
-            state = state < STATE_AFTER_MATCH ? 8 : 11;
-            length_value = decode_length(rd, prob_table + rep_length_coder, pos_state);
-            if (rd.failed)
-                return decode_outcome::decode_data_error;
+            push_distance(d.reps, distance);
         }
-
-        // The source must lie within what has been written.
-        if (rep0 >= position)
+        d.state = state_after_copy(d.state, kind);
+        if (!copy(d, length))
             return decode_outcome::decode_data_error;
-        uint32_t end = position + length_value + MATCH_LENGTH_MIN;
-        if (end > output_size)
-            end = output_size;
-        uint8_t* to = output + position;
-        const uint8_t* from = to - rep0 - 1;
-        uint8_t* const to_end = output + end;
-        // Byte by byte, ascending: a distance below the length repeats the bytes just copied.
-        do
-            *to++ = *from++;
-        while (to != to_end);
-        prev_byte = to[-1];
-        position = end;
     }
-    return range_decoder_final_check(rd) ? decode_outcome::decode_done : decode_outcome::decode_data_error;
+    return range_decoder_final_check(d.rd) ? decode_outcome::decode_done : decode_outcome::decode_data_error;
 }

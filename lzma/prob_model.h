@@ -24,6 +24,11 @@ constexpr uint32_t POS_STATE_MAX = 16;
 constexpr uint32_t LEN_STATE_COUNT = 4;
 constexpr uint32_t SLOT_BITS = 6;
 constexpr uint32_t ALIGN_BITS = 4;
+
+// Cells within a literal coder: the plain tree first, then a tree for each value of the match bit.
+constexpr uint32_t LITERAL_BITS = 8;
+constexpr uint32_t LITERAL_MATCH_BIT_0 = 0x100;
+constexpr uint32_t LITERAL_MATCH_BIT_1 = 0x200;
 constexpr uint32_t LITERAL_CODER_CELLS = 0x300;
 
 // Cells of the whole table for the given properties.
@@ -39,8 +44,7 @@ constexpr uint32_t LENGTH_LOW = 2;    // 8 cells per pos_state
 constexpr uint32_t LENGTH_MID = 130;  // 8 cells per pos_state
 constexpr uint32_t LENGTH_HIGH = 258; // one 8-bit tree
 constexpr uint32_t LENGTH_CODER_CELLS = 514;
-constexpr uint32_t LENGTH_LOW_BITS = 3;
-constexpr uint32_t LENGTH_MID_BITS = 3;
+constexpr uint32_t LENGTH_SHORT_BITS = 3; // of a low or a mid tree
 constexpr uint32_t LENGTH_HIGH_BITS = 8;
 
 // Arithmetic of the cells.
@@ -48,6 +52,8 @@ constexpr uint32_t PROB_BITS = 11;
 constexpr uint32_t PROB_ONE = 1u << PROB_BITS;
 constexpr uint32_t PROB_MOVE_BITS = 5;
 constexpr uint32_t PROB_START = PROB_ONE / 2;
+// Where a run of 0-bits leaves a cell: what is left up to PROB_ONE is too little for another step.
+constexpr uint32_t PROB_MAX = PROB_ONE - ((1u << PROB_MOVE_BITS) - 1);
 
 // The groups follow one another without gap; the literal coders start after the last.
 static_assert(rep_flags == match_flags + STATE_COUNT * POS_STATE_MAX);

@@ -7,19 +7,6 @@
 
 #include "prob_model.h"
 
-// The host build sets LZMA_FAST: the bit operations are then forced into the decoding loop,
-// where range, code and the input pointer stay in registers, and the eight bits of a literal
-// are unrolled. The target build leaves both to -Os, for size.
-#ifndef LZMA_FAST
-#define LZMA_FAST 0
-#endif
-#if LZMA_FAST
-#define LZMA_INLINE inline __attribute__((always_inline))
-#else
-#define LZMA_INLINE inline
-#endif
-constexpr int LITERAL_UNROLL = LZMA_FAST ? 8 : 1;
-
 constexpr uint32_t RANGE_TOP = 1u << 24; // a range below this takes one more input byte
 constexpr uint32_t START_BYTES = 5;
 
@@ -35,7 +22,7 @@ struct range_decoder {
 };
 
 // Takes the five start bytes. false: the input ended within them (a data error).
-LZMA_INLINE bool range_decoder_start(range_decoder& rd, const uint8_t* next, uint32_t unread)
+inline bool range_decoder_start(range_decoder& rd, const uint8_t* next, uint32_t unread)
 {
     rd.next = next;
     rd.end = next + unread;
@@ -56,11 +43,11 @@ LZMA_INLINE bool range_decoder_start(range_decoder& rd, const uint8_t* next, uin
 
 // Runs before every bit. false: a byte was needed at the input end (a data error); then
 // nothing has changed.
-LZMA_INLINE bool range_decoder_normalize(range_decoder& rd)
+inline bool range_decoder_normalize(range_decoder& rd)
 {
-    if (rd.range >= RANGE_TOP)
+    if (rd.range >= RANGE_TOP) [[likely]]
         return true;
-    if (rd.next == rd.end) {
+    if (rd.next == rd.end) [[unlikely]] {
         rd.failed = 1;
         return false;
     }
@@ -71,15 +58,17 @@ LZMA_INLINE bool range_decoder_normalize(range_decoder& rd)
 
 // One bit with the probability in cell, which adapts towards the bit. A data error yields 0
 // and leaves the cell as it was.
-LZMA_INLINE uint32_t decode_bit(range_decoder& rd, uint32_t* cell)
+inline uint32_t decode_bit(range_decoder& rd, uint32_t* cell)
 {
     if (!range_decoder_normalize(rd))
         return 0;
     uint32_t p = *cell;
     uint32_t bound = (rd.range >> PROB_BITS) * p;
-    if (rd.code < bound) {
+    // The hint is the share of 0-bits in kernel-like code; it gives the loops a better layout.
+    if (__builtin_expect_with_probability(rd.code < bound, true, 0.55)) {
         rd.range = bound;
-        *cell = p + ((PROB_ONE - p) >> PROB_MOVE_BITS);
+        // Equal to p + ((PROB_ONE - p) >> PROB_MOVE_BITS), but needs no register for the constant.
+        *cell = p - (static_cast<int32_t>(p - PROB_MAX) >> PROB_MOVE_BITS);
         return 0;
     }
     rd.range -= bound;
@@ -88,59 +77,92 @@ LZMA_INLINE uint32_t decode_bit(range_decoder& rd, uint32_t* cell)
     return 1;
 }
 
+// A tree walk holds its node as the cell's offset in bytes, which saves a shift for every bit.
+constexpr uint32_t CELL_SIZE = sizeof(uint32_t);
+constexpr uint32_t ROOT_OFFSET = CELL_SIZE; // node 1
+
+// One step of a tree walk: decodes the bit of the node at offset and moves on to that child.
+inline uint32_t descend(range_decoder& rd, uint32_t* tree, uint32_t& offset)
+{
+    uint32_t* const cell = reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(tree) + offset);
+    if (decode_bit(rd, cell) == 0) {
+        offset = 2 * offset;
+        return 0;
+    }
+    offset = 2 * offset + CELL_SIZE;
+    return 1;
+}
+
 // Walks a tree of 2^bits - 1 nodes from node (1 for a whole tree), first bit the most
 // significant; tree is the tree's node 0, which is never read.
-LZMA_INLINE uint32_t decode_bit_tree(range_decoder& rd, uint32_t* tree, uint32_t bits, uint32_t node)
+inline uint32_t decode_bit_tree(range_decoder& rd, uint32_t* tree, uint32_t bits, uint32_t node)
 {
-    uint32_t limit = 1u << bits;
-    while (node < limit)
-        node = (node << 1) | decode_bit(rd, tree + node);
-    return node - limit;
+    const uint32_t leaves = CELL_SIZE << bits;
+    uint32_t offset = node * CELL_SIZE;
+    while (offset < leaves) {
+        if (rd.failed)
+            return 0;
+        descend(rd, tree, offset);
+    }
+    return (offset - leaves) / CELL_SIZE;
 }
 
 // The same walk with the first bit the least significant.
-LZMA_INLINE uint32_t decode_reverse_tree(range_decoder& rd, uint32_t* tree, uint32_t bits)
+inline uint32_t decode_reverse_tree(range_decoder& rd, uint32_t* tree, uint32_t bits)
 {
-    uint32_t node = 1;
+    const uint32_t end = 1u << bits;
+    uint32_t offset = ROOT_OFFSET;
     uint32_t value = 0;
-    for (uint32_t i = 0; i < bits; ++i) {
-        uint32_t bit = decode_bit(rd, tree + node);
-        node = (node << 1) | bit;
-        value |= bit << i;
-    }
+    uint32_t weight = 1;
+    do {
+        if (descend(rd, tree, offset) != 0)
+            value += weight;
+        weight *= 2;
+    } while (weight != end && !rd.failed);
     return value;
 }
 
 // count bits of probability one half, first bit the most significant.
-LZMA_INLINE uint32_t decode_direct_bits(range_decoder& rd, uint32_t count)
+inline uint32_t decode_direct_bits(range_decoder& rd, uint32_t count)
 {
     uint32_t value = 0;
     do {
         if (!range_decoder_normalize(rd))
             return 0;
         rd.range >>= 1;
-        // Without a branch: these bits are as likely 0 as 1.
-        uint32_t bit = rd.code >= rd.range;
-        rd.code -= rd.range & (0u - bit);
-        value = (value << 1) | bit;
+        value *= 2;
+        if (rd.code >= rd.range) {
+            rd.code -= rd.range;
+            value += 1;
+        }
     } while (--count != 0);
     return value;
 }
 
 // A length value, 0 to 271 (the copy takes two bytes more), from a match_length_coder or
 // rep_length_coder at coder.
-LZMA_INLINE uint32_t decode_length(range_decoder& rd, uint32_t* coder, uint32_t pos_state)
+inline uint32_t decode_length(range_decoder& rd, uint32_t* coder, uint32_t pos_state)
 {
-    if (decode_bit(rd, coder + LENGTH_CHOICE) == 0)
-        return decode_bit_tree(rd, coder + LENGTH_LOW + 8 * pos_state, LENGTH_LOW_BITS, 1);
-    if (decode_bit(rd, coder + LENGTH_CHOICE2) == 0)
-        return 8 + decode_bit_tree(rd, coder + LENGTH_MID + 8 * pos_state, LENGTH_MID_BITS, 1);
-    return 16 + decode_bit_tree(rd, coder + LENGTH_HIGH, LENGTH_HIGH_BITS, 1);
+    // The tree is chosen first, so that one walk serves all three.
+    uint32_t* tree = coder + LENGTH_LOW + (pos_state << LENGTH_SHORT_BITS);
+    uint32_t bits = LENGTH_SHORT_BITS;
+    uint32_t first_value = 0;
+    if (decode_bit(rd, coder + LENGTH_CHOICE) != 0) {
+        if (decode_bit(rd, coder + LENGTH_CHOICE2) == 0) {
+            tree += LENGTH_MID - LENGTH_LOW;
+            first_value = 1u << LENGTH_SHORT_BITS;
+        } else {
+            tree = coder + LENGTH_HIGH;
+            bits = LENGTH_HIGH_BITS;
+            first_value = 2u << LENGTH_SHORT_BITS;
+        }
+    }
+    return first_value + decode_bit_tree(rd, tree, bits, 1);
 }
 
 // Stands in for a normalisation after the last bit: a range below RANGE_TOP needs one more
 // byte to be present, which is not read. false: a data error.
-LZMA_INLINE bool range_decoder_final_check(const range_decoder& rd)
+inline bool range_decoder_final_check(const range_decoder& rd)
 {
     return rd.range >= RANGE_TOP || rd.next != rd.end;
 }
