@@ -3,7 +3,7 @@
 
 namespace {
 
-TEST(BoardCpu, AReleaseTwoInstructionIsReservedOnTheFourKcOnly) {
+TEST(board_cpu, a_release_two_instruction_is_reserved_on_the_four_kc_only) {
     struct model_case {
         board_cpu cpu;
         bool runs;
@@ -24,7 +24,7 @@ TEST(BoardCpu, AReleaseTwoInstructionIsReservedOnTheFourKcOnly) {
     }
 }
 
-TEST(BoardCpu, StatusAndConfigSetBeforeTheRunAreWhatTheImageReads) {
+TEST(board_cpu, status_and_config_set_before_the_run_are_what_the_image_reads) {
     struct cp0_case {
         board_cpu cpu;
         uint32_t status;
@@ -52,7 +52,7 @@ TEST(BoardCpu, StatusAndConfigSetBeforeTheRunAreWhatTheImageReads) {
     }
 }
 
-TEST(BoardCpu, AConfigValueTheCpuCannotHoldIsRefused) {
+TEST(board_cpu, a_config_value_the_cpu_cannot_hold_is_refused) {
     board_config config;
     config.set_config = true;
     config.initial_config = 0x80008083;  // the 24Kc's Config has bit 10 set and read-only

@@ -13,7 +13,7 @@ tool_run run_program(words arguments) {
     return run_tool(arguments);
 }
 
-TEST(BoardProgram, ExitStatusAndConsoleFollowHowTheRunEnded) {
+TEST(board_program, exit_status_and_console_follow_how_the_run_ended) {
     struct program_case {
         words arguments;
         int status;
@@ -48,7 +48,7 @@ TEST(BoardProgram, ExitStatusAndConsoleFollowHowTheRunEnded) {
     }
 }
 
-TEST(BoardProgram, WrongInputIsRefusedInOneLine) {
+TEST(board_program, wrong_input_is_refused_in_one_line) {
     const scratch_dir work;
     write_file(work.path("empty.bin"), {});
     const struct {
@@ -69,14 +69,14 @@ TEST(BoardProgram, WrongInputIsRefusedInOneLine) {
     }
 }
 
-TEST(BoardProgram, QuietLeavesOnlyTheConsole) {
+TEST(board_program, quiet_leaves_only_the_console) {
     const tool_run run = run_program({"--quiet", board_image_path("uart")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Hi\n!");
     EXPECT_EQ(run.err, "");
 }
 
-TEST(BoardProgram, HelpDocumentsTheExitStatus) {
+TEST(board_program, help_documents_the_exit_status) {
     const tool_run run = run_program({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* text : {"--follow-kernel", "--events", "--quiet", "Exit status", "64"})

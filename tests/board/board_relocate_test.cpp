@@ -1,5 +1,6 @@
 // A small loader that copies itself to 0x81800000, runs there, writes a kernel over its own
 // first copy and jumps to it: the hand-off, watches at both copies, and following the kernel.
+#include "text.h"
 #include "board_images.h"
 
 namespace {
@@ -31,9 +32,9 @@ std::vector<event_fields> loader_events(uint32_t load, uint32_t image_size) {
     return events;
 }
 
-class BoardRelocate : public ::testing::TestWithParam<uint32_t> {};
+class board_relocate : public testing::TestWithParam<uint32_t> {};
 
-TEST_P(BoardRelocate, HandsOffWithTheArgumentsAndRecordsTheWatchesAtBothCopies) {
+TEST_P(board_relocate, hands_off_with_the_arguments_and_records_the_watches_at_both_copies) {
     const uint32_t load = GetParam();
     const std::vector<uint8_t> image = board_image("relocate");
     ASSERT_EQ(image.size() % 32, 0u);
@@ -59,9 +60,9 @@ TEST_P(BoardRelocate, HandsOffWithTheArgumentsAndRecordsTheWatchesAtBothCopies) 
 }
 
 // At the kernel's own address the first block is the image's entry, not the hand-off.
-INSTANTIATE_TEST_SUITE_P(LoadAddresses, BoardRelocate, ::testing::Values(kernel_entry, 0x80400000u));
+INSTANTIATE_TEST_SUITE_P(load_addresses, board_relocate, testing::Values(kernel_entry, 0x80400000u), [](const auto& info) { return hex(info.param); });
 
-TEST(BoardRelocateFollow, FollowingTheKernelShowsItsOutputAndItsOwnWatches) {
+TEST(board_relocate_follow, following_the_kernel_shows_its_output_and_its_own_watches) {
     board_config config = loader_config(kernel_entry);
     config.follow_kernel = true;
     const std::vector<uint8_t> image = board_image("relocate");
@@ -82,7 +83,7 @@ TEST(BoardRelocateFollow, FollowingTheKernelShowsItsOutputAndItsOwnWatches) {
     EXPECT_GT(result.instructions, result.instructions_to_entry + 4);
 }
 
-TEST(BoardRelocateFollow, EveryCpuModelRunsTheLoaderToTheHandOff) {
+TEST(board_relocate_follow, every_cpu_model_runs_the_loader_to_the_hand_off) {
     for (board_cpu cpu : {board_cpu::mips_4kc, board_cpu::mips_24kc, board_cpu::mips_74kf}) {
         board_config config = loader_config(kernel_entry);
         config.cpu = cpu;

@@ -1,20 +1,20 @@
 // Boots that end in a halt: a refused property byte or declared size, and data errors in the stream.
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "boot_fixture.h"
 
 namespace {
 
 constexpr uint8_t FILL = 0xA5;
 
-struct header_case {
-    const char* name;
+struct header_case : named_case {
     uint8_t properties;
     uint32_t declared_size;
     uint32_t load_address;
 };
 
-class refused_header : public ::testing::TestWithParam<header_case> {};
+class refused_header : public testing::TestWithParam<header_case> {};
 
 TEST_P(refused_header, halts_before_any_decoding)
 {
@@ -55,11 +55,9 @@ const header_case header_cases[] = {
     {"size_all_ones", 0x6D, 0xFFFFFFFF, KERNEL_LOAD_ADDR},
 };
 
-INSTANTIATE_TEST_SUITE_P(fields, refused_header, ::testing::ValuesIn(header_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(fields, refused_header, testing::ValuesIn(header_cases), by_name);
 
-struct data_error_case {
-    const char* name;
+struct data_error_case : named_case {
     uint32_t keep;                // payload bytes kept (0: all)
     std::vector<uint8_t> patch;   // written over the payload from patch_at
     uint32_t patch_at;
@@ -74,7 +72,7 @@ const data_error_case data_error_cases[] = {
     {"code_all_ones", 0, {0xFF, 0xFF, 0xFF, 0xFF}, 14},
 };
 
-class data_errors : public ::testing::TestWithParam<data_error_case> {};
+class data_errors : public testing::TestWithParam<data_error_case> {};
 
 TEST_P(data_errors, halt_after_the_decompressing_message)
 {
@@ -101,7 +99,6 @@ TEST_P(data_errors, halt_after_the_decompressing_message)
     EXPECT_EQ(result.bad_write_count, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(streams, data_errors, ::testing::ValuesIn(data_error_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(streams, data_errors, testing::ValuesIn(data_error_cases), by_name);
 
 } // namespace

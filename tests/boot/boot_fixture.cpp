@@ -4,19 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "big_endian.h"
 #include "files.h"
 #include "lzma_file.h"
 #include "run_tool.h"
-
-namespace {
-
-uint32_t read_be32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
-           uint32_t{bytes[offset + 2]} << 8 | uint32_t{bytes[offset + 3]};
-}
-
-} // namespace
 
 uint32_t boot_image::table_end() const
 {
@@ -133,10 +124,10 @@ uint32_t boot_main_address(const boot_image& image)
 {
     constexpr uint32_t JR_T9 = 0x03200008;
     for (size_t at = 8; at + 4 <= image.payload_offset; at += 4) {
-        if (read_be32(image.bytes, at) != JR_T9)
+        if (be32(image.bytes, at) != JR_T9)
             continue;
-        uint32_t lui = read_be32(image.bytes, at - 8);
-        uint32_t addiu = read_be32(image.bytes, at - 4);
+        uint32_t lui = be32(image.bytes, at - 8);
+        uint32_t addiu = be32(image.bytes, at - 4);
         EXPECT_EQ(lui >> 16, 0x3C19u) << "startup's jump is not preceded by lui t9";
         EXPECT_EQ(addiu >> 16, 0x2739u) << "startup's jump is not preceded by addiu t9, t9";
         return (lui << 16) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(addiu)));

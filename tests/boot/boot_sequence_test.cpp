@@ -1,6 +1,7 @@
 // Whole boots of real images on the board: the console, the decoded kernel, the hand-off.
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "boot_fixture.h"
 #include "files.h"
 
@@ -25,8 +26,19 @@ TEST(boot_sequence, decodes_a_mixed_kernel_and_enters_it)
     EXPECT_TRUE(cache_steps(result) == expected) << "cache operations differ from the two flushes";
 }
 
-struct argument_case {
-    const char* name;
+// This dense kernel takes 84.1. The counts are exact, so a decoder that has lost its speed shows
+// here at once.
+TEST(boot_sequence, keeps_to_its_instructions_per_byte)
+{
+    const std::vector<uint8_t> kernel = mixed_kernel(1u << 20);
+
+    const board_result result = run_board(make_boot_image(lzma_alone(kernel)).bytes, boot_config());
+
+    ASSERT_EQ(result.end, board_end::kernel_entered) << describe(result);
+    EXPECT_LE(static_cast<double>(result.instructions_to_entry) / kernel.size(), 88.0);
+}
+
+struct argument_case : named_case {
     uint32_t args[4];
 };
 
@@ -37,7 +49,7 @@ const argument_case argument_cases[] = {
     {"mixed", {0x80060000, 0x00000001, 0xDEADBEEF, 0x7FFFFFFF}},
 };
 
-class boot_arguments : public ::testing::TestWithParam<argument_case> {};
+class boot_arguments : public testing::TestWithParam<argument_case> {};
 
 TEST_P(boot_arguments, reach_the_kernel_unchanged)
 {
@@ -55,8 +67,7 @@ TEST_P(boot_arguments, reach_the_kernel_unchanged)
     EXPECT_EQ(result.entry_sp, image.stack_top() - 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(patterns, boot_arguments, ::testing::ValuesIn(argument_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(patterns, boot_arguments, testing::ValuesIn(argument_cases), by_name);
 
 TEST(boot_sequence, demo_kernel_shows_what_it_was_handed)
 {

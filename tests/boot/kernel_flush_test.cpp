@@ -1,6 +1,7 @@
 // The write-back over the kernel follows the declared size, not what was decoded.
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "boot_fixture.h"
 
 namespace {
@@ -11,7 +12,12 @@ struct flush_case {
     size_t lines;
 };
 
-class kernel_flush_lines : public ::testing::TestWithParam<flush_case> {};
+std::ostream& operator<<(std::ostream& os, const flush_case& c)
+{
+    return os << c.data_size << "_of_" << c.declared_size;
+}
+
+class kernel_flush_lines : public testing::TestWithParam<flush_case> {};
 
 TEST_P(kernel_flush_lines, cover_every_declared_byte)
 {
@@ -32,12 +38,8 @@ TEST_P(kernel_flush_lines, cover_every_declared_byte)
 }
 
 INSTANTIATE_TEST_SUITE_P(sizes, kernel_flush_lines,
-                         ::testing::Values(flush_case{1, 1, 1}, flush_case{32, 32, 1},
+                         testing::Values(flush_case{1, 1, 1}, flush_case{32, 32, 1},
                                            flush_case{33, 33, 2}, flush_case{100, 100, 4},
-                                           flush_case{100, 200, 7}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.data_size) + "_of_" +
-                                    std::to_string(info.param.declared_size);
-                         });
+                                           flush_case{100, 200, 7}), by_name);
 
 } // namespace

@@ -2,6 +2,8 @@
 // seen by stopping the board where boot_main begins, and whole boots from each load address.
 #include <gtest/gtest.h>
 
+#include "text.h"
+#include "named_case.h"
 #include "boot_fixture.h"
 
 namespace {
@@ -30,7 +32,7 @@ board_config stop_at_boot_main(const boot_image& image, uint32_t load_address)
     return config;
 }
 
-class load_addresses : public ::testing::TestWithParam<uint32_t> {};
+class load_addresses : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(load_addresses, startup_leaves_the_image_at_link_base_with_zeroed_data_and_stack)
 {
@@ -83,15 +85,9 @@ TEST_P(load_addresses, whole_boot_with_garbage_in_the_data_area)
 }
 
 INSTANTIATE_TEST_SUITE_P(at, load_addresses,
-                         ::testing::Values(KERNEL_LOAD_ADDR, LINK_BASE, 0x81E00000u),
-                         [](const auto& info) {
-                             char name[16];
-                             std::snprintf(name, sizeof name, "0x%08X", info.param);
-                             return std::string(name);
-                         });
+                         testing::Values(KERNEL_LOAD_ADDR, LINK_BASE, 0x81E00000u), [](const auto& info) { return hex(info.param); });
 
-struct cp0_case {
-    const char* name;
+struct cp0_case : named_case {
     bool set_status;
     uint32_t status;
     uint32_t status_written;
@@ -102,7 +98,7 @@ struct cp0_case {
 };
 
 // Without set_status/set_config the value is the CPU model's own, and only the bits that startup
-// decides are checked. The board takes only Config's writable bits, so the worked Config values
+// decides are checked. The board takes only Config's writable bits, so the first two Config values
 // (architecture revision 1) run on the Release 1 core, and their Release 2 twins on the 24Kc.
 const cp0_case cp0_cases[] = {
     {"status_bev_erl", true, 0x00400004, 0x10400000, false, 0, 0},
@@ -115,9 +111,9 @@ const cp0_case cp0_cases[] = {
     {"config_r2_k0_seven", false, 0, 0, true, 0x80008487, 0x80008483},
 };
 
-class cp0_setup : public ::testing::TestWithParam<cp0_case> {};
+class cp0_setup : public testing::TestWithParam<cp0_case> {};
 
-TEST_P(cp0_setup, writes_in_order_with_the_worked_values)
+TEST_P(cp0_setup, writes_in_order_with_the_expected_values)
 {
     const cp0_case& c = GetParam();
     const boot_image image = small_image();
@@ -155,27 +151,20 @@ TEST_P(cp0_setup, writes_in_order_with_the_worked_values)
     EXPECT_EQ(config_value & 7, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(values, cp0_setup, ::testing::ValuesIn(cp0_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(values, cp0_setup, testing::ValuesIn(cp0_cases), by_name);
 
-std::string cpu_name(board_cpu cpu)
-{
-    switch (cpu) {
-    case board_cpu::mips_4kc: return "release1_4kc";
-    case board_cpu::mips_24kc: return "release2_24kc";
-    case board_cpu::mips_74kf: return "release2_74kf";
-    }
-    return "unknown";
-}
+struct core : named_case {
+    board_cpu cpu;
+};
 
-class cpu_models : public ::testing::TestWithParam<board_cpu> {};
+class cpu_models : public testing::TestWithParam<core> {};
 
 TEST_P(cpu_models, boot_the_same_image)
 {
     const std::vector<uint8_t> kernel = mixed_kernel(20000);
     const boot_image image = make_boot_image(lzma_alone(kernel));
     board_config config = boot_config();
-    config.cpu = GetParam();
+    config.cpu = GetParam().cpu;
 
     const board_result result = run_board(image.bytes, config);
 
@@ -186,7 +175,6 @@ TEST_P(cpu_models, boot_the_same_image)
 }
 
 INSTANTIATE_TEST_SUITE_P(cores, cpu_models,
-                         ::testing::Values(board_cpu::mips_4kc, board_cpu::mips_24kc, board_cpu::mips_74kf),
-                         [](const auto& info) { return cpu_name(info.param); });
+                         testing::Values(core{"release1_4kc", board_cpu::mips_4kc}, core{"release2_24kc", board_cpu::mips_24kc}, core{"release2_74kf", board_cpu::mips_74kf}), by_name);
 
 } // namespace

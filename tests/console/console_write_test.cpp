@@ -26,7 +26,7 @@ constexpr uart_access thr_write(uint32_t word)
     return {uart_access_kind::write, UART_THR, word};
 }
 
-class console_write_test : public ::testing::Test {
+class console_write_test : public testing::Test {
 protected:
     void SetUp() override { host_platform_reset(); }
 };
@@ -56,7 +56,7 @@ TEST_F(console_write_test, translates_line_feed_only)
         {"abc", 2, "ab"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.bytes) + " count " + std::to_string(c.count));
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + " count " + std::to_string(c.count));
         host_platform_reset();
         console_write(0, c.bytes.data(), c.count);
         EXPECT_EQ(wire(), c.expected);

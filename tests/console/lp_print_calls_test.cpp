@@ -13,7 +13,7 @@ using namespace std::string_literals;
 
 namespace {
 
-class lp_print_calls_test : public ::testing::Test {
+class lp_print_calls_test : public testing::Test {
 protected:
     void SetUp() override { recorded_console_writes().clear(); }
 };

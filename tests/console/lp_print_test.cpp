@@ -28,7 +28,7 @@ void print_words(const char* format, const std::vector<uint32_t>& words)
     print_formatted(format, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
 }
 
-class lp_print_test : public ::testing::Test {
+class lp_print_test : public testing::Test {
 protected:
     void SetUp() override { host_platform_reset(); }
 };
@@ -102,7 +102,7 @@ TEST_F(lp_print_test, formats_with_words)
         {"[%x][%c][%d]", {0x10, 'z', 3}, "[10][z][3]"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(c.format)));
+        SCOPED_TRACE(testing::PrintToString(std::string(c.format)));
         host_platform_reset();
         print_words(c.format, c.words);
         EXPECT_EQ(wire(), c.expected);

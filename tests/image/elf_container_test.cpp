@@ -7,21 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "big_endian.h"
 #include "image_fixture.h"
 
 namespace {
 
 constexpr uint32_t KERNEL_LOAD_ADDR = 0x80060000;
-
-uint32_t be16(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t{b.at(at)} << 8 | b.at(at + 1);
-}
-
-uint32_t be32(const std::vector<uint8_t>& b, size_t at)
-{
-    return be16(b, at) << 16 | be16(b, at + 2);
-}
 
 std::string c_string(const std::vector<uint8_t>& b, size_t at)
 {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "lzma_file.h"
+
 namespace fs = std::filesystem;
 
 tool_run image_fixture::make_image(const std::vector<std::string>& args) const
@@ -36,9 +38,8 @@ std::vector<std::string> image_fixture::output_entries() const
 std::vector<uint8_t> lzma_header(uint32_t properties, uint64_t declared_size, size_t filler_length)
 {
     std::vector<uint8_t> bytes{static_cast<uint8_t>(properties), 0x00, 0x00, 0x80, 0x00};
-    for (int i = 0; i < 8; ++i) {
-        bytes.push_back(static_cast<uint8_t>(declared_size >> (8 * i)));
-    }
+    bytes.resize(13);
+    store_declared_size(bytes, declared_size);
     for (size_t i = 0; i < filler_length; ++i) {
         bytes.push_back(static_cast<uint8_t>(i * 7 + 1));
     }

@@ -10,7 +10,7 @@
 #include "files.h"
 #include "run_tool.h"
 
-class image_fixture : public ::testing::Test {
+class image_fixture : public testing::Test {
 protected:
     std::string path(const std::string& name) const { return work_.path(name); }
     std::string output_dir() const { return path("out"); }

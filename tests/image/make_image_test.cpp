@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
+#include "big_endian.h"
 #include "image_fixture.h"
 #include "lzma_file.h"
 #include "refusal.h"
@@ -15,14 +17,13 @@ namespace {
 constexpr uint32_t LINK_BASE = 0x81800000;
 constexpr uint32_t OUTPUT_LIMIT = 0x017A0000;
 
-struct refusal {
-    const char* what;
+struct refusal : named_case {
     std::vector<uint8_t> payload;
     std::vector<std::string> extra;
     std::vector<std::string> message_parts; // each must appear in the message
 };
 
-class refusal_test : public image_fixture, public ::testing::WithParamInterface<refusal> {};
+class refusal_test : public image_fixture, public testing::WithParamInterface<refusal> {};
 
 TEST_P(refusal_test, refuses_with_a_message_and_writes_nothing)
 {
@@ -33,7 +34,7 @@ TEST_P(refusal_test, refuses_with_a_message_and_writes_nothing)
 
 INSTANTIATE_TEST_SUITE_P(
     limits, refusal_test,
-    ::testing::Values(
+    testing::Values(
         refusal{"short_payload", std::vector<uint8_t>(12, 0x5D), {}, {"12 bytes", "13-byte"}},
         refusal{"property_225", lzma_header(225, 100, 8), {}, {"property byte is 225", "below 225"}},
         refusal{"property_255", lzma_header(255, 100, 8), {}, {"property byte is 255"}},
@@ -48,16 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"table_beyond_small_ram", lzma_header(0x6D, 100, 8), {"--ram-size", "24M"},
                 {"RAM at 0x81800000", "table"}},
         // lc 8 + lp 4: a table of 12,590,296 bytes does not fit in the default 32 MiB.
-        refusal{"table_lc_lp_12", lzma_header(44, 100, 8), {}, {"lc 8 + lp 4", "RAM at 0x82000000"}}),
-    [](const ::testing::TestParamInfo<refusal>& info) { return std::string(info.param.what); });
+        refusal{"table_lc_lp_12", lzma_header(44, 100, 8), {}, {"lc 8 + lp 4", "RAM at 0x82000000"}}), by_name);
 
-struct acceptance {
-    const char* what;
+struct acceptance : named_case {
     std::vector<uint8_t> payload;
     std::vector<std::string> extra;
 };
 
-class acceptance_test : public image_fixture, public ::testing::WithParamInterface<acceptance> {};
+class acceptance_test : public image_fixture, public testing::WithParamInterface<acceptance> {};
 
 TEST_P(acceptance_test, makes_both_files)
 {
@@ -71,12 +70,11 @@ TEST_P(acceptance_test, makes_both_files)
 
 INSTANTIATE_TEST_SUITE_P(
     limits, acceptance_test,
-    ::testing::Values(acceptance{"size_at_limit", lzma_header(0x6D, OUTPUT_LIMIT, 8), {}},
+    testing::Values(acceptance{"size_at_limit", lzma_header(0x6D, OUTPUT_LIMIT, 8), {}},
                       acceptance{"ram_at_limit", lzma_header(0x6D, 100, 8), {"--ram-size", "512M"}},
  acceptance{"size_one", lzma_header(0x6D, 1, 0), {}},
                       acceptance{"property_224_with_enough_ram", lzma_header(224, 100, 8),
-                                 {"--ram-size", "48M"}}),
-    [](const ::testing::TestParamInfo<acceptance>& info) { return std::string(info.param.what); });
+                                 {"--ram-size", "48M"}}), by_name);
 
 // The first word of the reset entry's section in the loader archive.
 uint32_t startup_first_word(const std::string& dump)
@@ -88,12 +86,6 @@ uint32_t startup_first_word(const std::string& dump)
         return 0;
     }
     return static_cast<uint32_t>(std::stoul(dump.substr(row + 11, 8), nullptr, 16));
-}
-
-uint32_t be32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
-           uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
 }
 
 class layout_test : public image_fixture {

@@ -3,6 +3,7 @@
 
 #include "decode_payload.h"
 #include "payload_fixture.h"
+#include "stream_writer.h"
 #include "prob_model.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct setup_run {
 // poisoned table and a poisoned output of output_cells bytes.
 setup_run decode(uint8_t properties, uint32_t output_size, const std::vector<uint8_t>& data, uint32_t output_cells)
 {
-    std::vector<uint8_t> stream = make_header(properties, 0x10000, output_size);
+    std::vector<uint8_t> stream = stream_header(properties, 0x10000, output_size);
     stream.insert(stream.end(), data.begin(), data.end());
     heap_bytes payload = exact_copy(stream);
     point_cursor_at(payload.bytes.get(), payload.size);

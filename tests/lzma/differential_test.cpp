@@ -9,6 +9,7 @@
 #include "files.h"
 #include "layout.h"
 #include "lzma_file.h"
+#include "named_case.h"
 #include "payload_fixture.h"
 
 namespace {
@@ -145,8 +146,12 @@ const char* kind_name(data_kind kind)
     return "";
 }
 
-struct encoder_options {
-    const char* name;
+std::ostream& operator<<(std::ostream& os, data_kind kind)
+{
+    return os << kind_name(kind);
+}
+
+struct encoder_options : named_case {
     const char* options;
     uint32_t lc, lp, pb;
 };
@@ -273,7 +278,6 @@ TEST(xz_limit, the_largest_output_size_is_accepted)
     EXPECT_TRUE(prefix_then_untouched(r.output, {}));
 }
 
-#ifdef LZMA_TEST_LARGE
 TEST(xz_large, kernel_sized_mips_code)
 {
     const std::vector<uint8_t> data = mips_binary(4u << 20);
@@ -282,6 +286,5 @@ TEST(xz_large, kernel_sized_mips_code)
     ASSERT_EQ(r.outcome, decode_outcome::decode_done);
     EXPECT_TRUE(r.output == data);
 }
-#endif
 
 } // namespace

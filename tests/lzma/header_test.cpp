@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "payload_fixture.h"
+#include "text.h"
+#include "stream_writer.h"
 #include "payload_header.h"
 
 namespace {
@@ -32,12 +35,17 @@ struct property_case {
     uint32_t lc, lp, pb;
 };
 
+std::ostream& operator<<(std::ostream& os, const property_case& c)
+{
+    return os << "byte_" << int{c.byte};
+}
+
 class property_byte : public testing::TestWithParam<property_case> {};
 
 TEST_P(property_byte, is_split_or_refused_after_the_whole_header)
 {
     const property_case& c = GetParam();
-    header_result r = read_header(make_header(c.byte, 0x00800000, 0x00F30521));
+    header_result r = read_header(stream_header(c.byte, 0x00800000, 0x00F30521));
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.area.output_size, 0x00F30521u); // stored also when the byte is refused
     EXPECT_EQ(r.area.decoder_props.lc, c.lc);
@@ -55,18 +63,23 @@ INSTANTIATE_TEST_SUITE_P(table, property_byte,
                                          property_case{45, done, 0, 0, 1}, property_case{93, done, 3, 0, 2},
                                          property_case{109, done, 1, 2, 2}, property_case{224, done, 8, 4, 4},
                                          property_case{225, refused, 0, 0, 0},
-                                         property_case{255, refused, 0, 0, 0}));
+                                         property_case{255, refused, 0, 0, 0}), by_name);
 
 struct size_case {
     uint64_t declared;
     uint32_t output_size;
 };
 
+std::ostream& operator<<(std::ostream& os, const size_case& c)
+{
+    return os << hex(c.declared);
+}
+
 class size_field : public testing::TestWithParam<size_case> {};
 
 TEST_P(size_field, keeps_the_low_half_only)
 {
-    header_result r = read_header(make_header(0x6D, 0x00800000, GetParam().declared));
+    header_result r = read_header(stream_header(0x6D, 0x00800000, GetParam().declared));
     EXPECT_EQ(r.outcome, done);
     EXPECT_EQ(r.area.output_size, GetParam().output_size);
 }
@@ -74,13 +87,13 @@ TEST_P(size_field, keeps_the_low_half_only)
 INSTANTIATE_TEST_SUITE_P(table, size_field,
                          testing::Values(size_case{0x00F30521, 0x00F30521}, size_case{0x0000000100000010, 16},
                                          size_case{0xFFFFFFFFFFFFFFFF, 0xFFFFFFFF}, size_case{0, 0},
-                                         size_case{0x12345678, 0x12345678}));
+                                         size_case{0x12345678, 0x12345678}), by_name);
 
 TEST(header, dictionary_size_has_no_effect)
 {
-    header_result reference = read_header(make_header(0x6D, 0x00800000, 0x1234));
+    header_result reference = read_header(stream_header(0x6D, 0x00800000, 0x1234));
     for (uint32_t dictionary : {0x00000000u, 0xFFFFFFFFu, 0x00001000u}) {
-        header_result r = read_header(make_header(0x6D, dictionary, 0x1234));
+        header_result r = read_header(stream_header(0x6D, dictionary, 0x1234));
         EXPECT_EQ(r.outcome, reference.outcome);
         EXPECT_EQ(std::memcmp(&r.area.decoder_props, &reference.area.decoder_props, sizeof(decoder_props_t)), 0);
         EXPECT_EQ(r.area.output_size, reference.area.output_size);
@@ -100,7 +113,7 @@ TEST(header, next_byte_reads_unsigned_and_moves_the_cursor)
 
 TEST(header, exactly_thirteen_bytes_leave_nothing_unread)
 {
-    heap_bytes payload = exact_copy(make_header(0x5D, 0x10000, 7));
+    heap_bytes payload = exact_copy(stream_header(0x5D, 0x10000, 7));
     point_cursor_at(payload.bytes.get(), payload.size);
     EXPECT_EQ(read_payload_header(), done);
     EXPECT_EQ(data_area.payload_cursor.unread, 0u);

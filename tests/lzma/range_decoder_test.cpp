@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "named_case.h"
 #include "bit_encoder.h"
 #include "payload_fixture.h"
+#include "text.h"
 #include "range_decoder.h"
 
 namespace {
@@ -86,6 +88,11 @@ struct first_bit_case {
     uint32_t range, code, cell;
 };
 
+std::ostream& operator<<(std::ostream& os, const first_bit_case& c)
+{
+    return os << "cell_" << c.cell_before << "_to_code_" << hex(c.code);
+}
+
 class first_bit : public testing::TestWithParam<first_bit_case> {};
 
 TEST_P(first_bit, updates_range_code_and_cell)
@@ -102,14 +109,14 @@ TEST_P(first_bit, updates_range_code_and_cell)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    worked, first_bit,
+    table, first_bit,
     testing::Values(first_bit_case{{0x00, 0x00, 0x6F, 0xFD, 0xFF}, 1024, 0, 0x7FFFFC00, 0x006FFDFF, 1056},
                     first_bit_case{{0x00, 0x7F, 0xFF, 0xFC, 0x00}, 1024, 1, 0x800003FF, 0x00000000, 992},
                     first_bit_case{{0x00, 0x7F, 0xFF, 0xFB, 0xFF}, 1024, 0, 0x7FFFFC00, 0x7FFFFBFF, 1056},
                     // Code equal to range passes the start; the first bit is then 1 for any cell.
                     first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 1024, 1, 0x800003FF, 0x800003FF, 992},
                     first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 2017, 1, 0x03E007E0, 0x03E007E0, 1954},
-                    first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 31, 1, 0xFC20001E, 0xFC20001E, 31}));
+                    first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 31, 1, 0xFC20001E, 0xFC20001E, 31}), by_name);
 
 TEST(range_decoder, cells_saturate_at_2017_and_31)
 {
@@ -139,6 +146,11 @@ struct direct_case {
     uint32_t bit, code_after;
 };
 
+std::ostream& operator<<(std::ostream& os, const direct_case& c)
+{
+    return os << "code_" << hex(c.code);
+}
+
 class direct_bit : public testing::TestWithParam<direct_case> {};
 
 TEST_P(direct_bit, halves_the_range)
@@ -149,9 +161,9 @@ TEST_P(direct_bit, halves_the_range)
     EXPECT_EQ(rd.code, GetParam().code_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(worked, direct_bit,
+INSTANTIATE_TEST_SUITE_P(table, direct_bit,
                          testing::Values(direct_case{0x50000000, 1, 0x10000000}, direct_case{0x30000000, 0, 0x30000000},
-                                         direct_case{0x40000000, 1, 0x00000000}));
+                                         direct_case{0x40000000, 1, 0x00000000}), by_name);
 
 TEST(range_decoder, direct_bits_come_most_significant_first)
 {
@@ -171,6 +183,11 @@ TEST(range_decoder, direct_bits_come_most_significant_first)
 struct tree_case {
     uint32_t bits, value;
 };
+
+std::ostream& operator<<(std::ostream& os, const tree_case& c)
+{
+    return os << c.value << "_in_" << c.bits << "_bits";
+}
 
 class bit_trees : public testing::TestWithParam<tree_case> {};
 
@@ -196,7 +213,7 @@ TEST_P(bit_trees, walk_from_node_one_and_never_read_node_zero)
 
 INSTANTIATE_TEST_SUITE_P(values, bit_trees,
                          testing::Values(tree_case{6, 0}, tree_case{6, 63}, tree_case{6, 44}, tree_case{8, 0xA5},
-                                         tree_case{3, 6}, tree_case{4, 13}, tree_case{1, 1}, tree_case{5, 0x12}));
+                                         tree_case{3, 6}, tree_case{4, 13}, tree_case{1, 1}, tree_case{5, 0x12}), by_name);
 
 TEST(range_decoder, bit_tree_started_at_or_above_its_size_decodes_nothing)
 {
@@ -210,6 +227,11 @@ TEST(range_decoder, bit_tree_started_at_or_above_its_size_decodes_nothing)
 struct length_case {
     uint32_t value, pos_state;
 };
+
+std::ostream& operator<<(std::ostream& os, const length_case& c)
+{
+    return os << c.value << "_at_pos_state_" << c.pos_state;
+}
 
 class length_values : public testing::TestWithParam<length_case> {};
 
@@ -250,7 +272,7 @@ TEST_P(length_values, choose_their_tree_and_cells)
 
 INSTANTIATE_TEST_SUITE_P(values, length_values,
                          testing::Values(length_case{0, 0}, length_case{7, 15}, length_case{8, 3}, length_case{15, 15},
-                                         length_case{16, 0}, length_case{271, 9}, length_case{100, 4}));
+                                         length_case{16, 0}, length_case{271, 9}, length_case{100, 4}), by_name);
 
 TEST(range_decoder, length_extremes_from_plain_input)
 {
@@ -300,6 +322,11 @@ struct final_case {
     bool passes;
 };
 
+std::ostream& operator<<(std::ostream& os, const final_case& c)
+{
+    return os << "range_" << hex(c.range) << "_spare_" << c.spare_bytes;
+}
+
 class final_check : public testing::TestWithParam<final_case> {};
 
 TEST_P(final_check, needs_a_byte_present_only_below_two_to_the_24)
@@ -314,6 +341,6 @@ TEST_P(final_check, needs_a_byte_present_only_below_two_to_the_24)
 INSTANTIATE_TEST_SUITE_P(table, final_check,
                          testing::Values(final_case{0x00FFFFFF, 0, false}, final_case{0x00FFFFFF, 1, true},
                                          final_case{0x00000100, 2, true}, final_case{0x01000000, 0, true},
-                                         final_case{0xFFFFFFFF, 0, true}));
+                                         final_case{0xFFFFFFFF, 0, true}), by_name);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "named_case.h"
 #include "random_items.h"
 #include "run_decoder.h"
 
@@ -103,6 +104,11 @@ struct sized_copy {
     bytes expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const sized_copy& c)
+{
+    return os << "distance_" << c.distance << "_length_" << c.length << "_size_" << c.declared_size;
+}
+
 class copies : public testing::TestWithParam<sized_copy> {};
 
 TEST_P(copies, repeat_the_recent_bytes_up_to_the_declared_size)
@@ -124,16 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
         sized_copy{{0x41}, 0, 5, 6, {0x41, 0x41, 0x41, 0x41, 0x41, 0x41}},
         sized_copy{{0x41, 0x42}, 1, 6, 8, {0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42}},
         // Cut after the copy's first byte.
-        sized_copy{{9, 8, 7}, 1, 273, 4, {9, 8, 7, 8}}));
+        sized_copy{{9, 8, 7}, 1, 273, 4, {9, 8, 7, 8}}), by_name);
 
 struct final_range {
     bool low_range;
     bool end_marker;
 };
 
-class final_check : public testing::TestWithParam<final_range> {};
+std::ostream& operator<<(std::ostream& os, const final_range& c)
+{
+    return os << (c.low_range ? "low_range" : "high_range") << (c.end_marker ? "_end_marker" : "");
+}
 
-TEST_P(final_check, wants_one_byte_present_only_when_range_ends_low)
+class stream_ending : public testing::TestWithParam<final_range> {};
+
+TEST_P(stream_ending, wants_one_byte_present_only_when_range_ends_low)
 {
     stream_writer writer = ending_with(GetParam().low_range, GetParam().end_marker);
     const bytes coded = writer.finish();
@@ -155,9 +166,9 @@ TEST_P(final_check, wants_one_byte_present_only_when_range_ends_low)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(kinds, final_check,
+INSTANTIATE_TEST_SUITE_P(kinds, stream_ending,
                          testing::Values(final_range{true, false}, final_range{false, false}, final_range{true, true},
-                                         final_range{false, true}));
+                                         final_range{false, true}), by_name);
 
 TEST(decode_end, bytes_appended_behind_a_done_stream_are_never_read)
 {

@@ -4,15 +4,11 @@
 
 #include <random>
 
+#include "named_case.h"
 #include "random_items.h"
 #include "run_decoder.h"
 
-struct props_case {
-    stream_props props;
-    uint32_t seed;
-};
-
-class mixed_items : public testing::TestWithParam<props_case> {};
+class mixed_items : public testing::TestWithParam<random_stream> {};
 
 TEST_P(mixed_items, decode_to_the_writers_data)
 {
@@ -43,10 +39,6 @@ TEST_P(mixed_items, decode_to_the_writers_data)
 
 INSTANTIATE_TEST_SUITE_P(
     settings, mixed_items,
-    testing::Values(props_case{{0, 0, 0}, 1}, props_case{{8, 0, 0}, 2}, props_case{{0, 4, 0}, 3},
-                    props_case{{0, 0, 4}, 4}, props_case{{3, 0, 2}, 5}, props_case{{1, 2, 2}, 6},
-                    props_case{{4, 4, 1}, 7}, props_case{{8, 3, 3}, 8}, props_case{{8, 4, 4}, 9}),
-    [](const testing::TestParamInfo<props_case>& info) {
-        const stream_props& p = info.param.props;
-        return "lc" + std::to_string(p.lc) + "_lp" + std::to_string(p.lp) + "_pb" + std::to_string(p.pb);
-    });
+    testing::Values(random_stream{{0, 0, 0}, 1}, random_stream{{8, 0, 0}, 2}, random_stream{{0, 4, 0}, 3},
+                    random_stream{{0, 0, 4}, 4}, random_stream{{3, 0, 2}, 5}, random_stream{{1, 2, 2}, 6},
+                    random_stream{{4, 4, 1}, 7}, random_stream{{8, 3, 3}, 8}, random_stream{{8, 4, 4}, 9}), by_name);

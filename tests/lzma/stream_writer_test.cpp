@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "named_case.h"
 #include "liblzma_decode.h"
 #include "random_items.h"
 #include "stream_writer.h"
@@ -25,12 +26,7 @@ std::vector<uint8_t> lzma_file(stream_writer& writer, bool with_end_marker)
 }
 } // namespace
 
-struct writer_setting {
-    stream_props props;
-    uint32_t seed;
-};
-
-class writer_against_liblzma : public testing::TestWithParam<writer_setting> {};
+class writer_against_liblzma : public testing::TestWithParam<random_stream> {};
 
 TEST_P(writer_against_liblzma, random_items_read_back)
 {
@@ -45,9 +41,9 @@ TEST_P(writer_against_liblzma, random_items_read_back)
 }
 
 INSTANTIATE_TEST_SUITE_P(settings, writer_against_liblzma,
-                         testing::Values(writer_setting{{0, 0, 0}, 1}, writer_setting{{3, 0, 2}, 2},
-                                         writer_setting{{4, 0, 4}, 3}, writer_setting{{0, 4, 4}, 4},
-                                         writer_setting{{1, 2, 2}, 5}, writer_setting{{2, 2, 1}, 6}));
+                         testing::Values(random_stream{{0, 0, 0}, 1}, random_stream{{3, 0, 2}, 2},
+                                         random_stream{{4, 0, 4}, 3}, random_stream{{0, 4, 4}, 4},
+                                         random_stream{{1, 2, 2}, 5}, random_stream{{2, 2, 1}, 6}), by_name);
 
 TEST(writer, end_marker_is_read_back_by_liblzma)
 {

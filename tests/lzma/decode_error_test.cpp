@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "named_case.h"
 #include "random_items.h"
 #include "run_decoder.h"
 
@@ -57,8 +58,7 @@ TEST(decode_error, input_ending_at_any_byte_keeps_only_the_items_decoded_before)
     }
 }
 
-struct refused_case {
-    const char* name;
+struct refused_case : named_case {
     void (*write)(stream_writer&);
 };
 
@@ -116,5 +116,4 @@ INSTANTIATE_TEST_SUITE_P(
                      [](stream_writer& w) {
                          w.literal(1);
                          w.match(0x7FFFFFFF, 2);
-                     }}),
-    [](const testing::TestParamInfo<refused_case>& info) { return info.param.name; });
+                     }}), by_name);

@@ -35,14 +35,3 @@ inline void point_cursor_at(const uint8_t* data, uint32_t size)
     data_area.payload_cursor.next = data;
     data_area.payload_cursor.unread = size;
 }
-
-// The 13-byte header for the given property byte, dictionary size and 64-bit size.
-inline std::vector<uint8_t> make_header(uint8_t properties, uint32_t dictionary, uint64_t size)
-{
-    std::vector<uint8_t> header{properties};
-    for (int i = 0; i < 4; ++i)
-        header.push_back(static_cast<uint8_t>(dictionary >> (8 * i)));
-    for (int i = 0; i < 8; ++i)
-        header.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    return header;
-}
