@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -34,6 +35,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& in, const s
     return pid;
 }
 
+std::string in_one_line(std::string text)
+{
+    text.erase(text.find_last_not_of('\n') + 1);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 } // namespace
 
 tool_run run_tool(const std::vector<std::string>& argv, const std::string& stdin_path)
@@ -58,7 +66,7 @@ std::string tool_output(const std::vector<std::string>& argv, const std::string&
     if (run.status != 0) {
         throw std::runtime_error(argv[0] + " failed with exit status " +
                                  std::to_string(run.status) + ": " +
-                                 run.err.substr(0, run.err.find('\n')));
+                                 in_one_line(run.err));
     }
     return run.out;
 }

@@ -16,6 +16,6 @@ struct tool_run {
 tool_run run_tool(const std::vector<std::string>& argv, const std::string& stdin_path = "/dev/null");
 
 // The standard output of a run that has to succeed. Any other exit status is thrown, in one line
-// with the first thing the program had to say.
+// with what the program wrote on stderr.
 std::string tool_output(const std::vector<std::string>& argv,
                         const std::string& stdin_path = "/dev/null");

@@ -23,5 +23,5 @@ SECTIONS
     }
 }
 
-ASSERT(demo_entry == 0x80060000, "the demo kernel's entry must be its first byte")
+ASSERT(demo_entry == ADDR(.text), "the demo kernel's entry must be its first byte")
 ASSERT(SIZEOF(.data) + SIZEOF(.bss) == 0, "the demo kernel keeps no writable data")
