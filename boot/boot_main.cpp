@@ -1,7 +1,6 @@
 // The boot sequence: banner, payload header, decoding, write-back, hand-off. Every message is
 // printed here; the decoder only reports an outcome.
 #include "boot.h"
-
 #include "console.h"
 #include "data_area.h"
 #include "decode_payload.h"
@@ -13,7 +12,8 @@ namespace {
 
 // The messages, each a 4-aligned array among the image's read-only strings.
 alignas(4) constexpr char banner_message[] = "\n\nMarlith kernel loader for AR7XXX/AR9XXX\n";
-alignas(4) constexpr char notice_message[] = "Unpacks the kernel built into this image and starts it.\n";
+alignas(4) constexpr char notice_message[] =
+    "Unpacks the kernel built into this image and starts it.\n";
 alignas(4) constexpr char bad_properties_message[] = "Incorrect LZMA stream properties!\n";
 alignas(4) constexpr char decompressing_message[] = "Decompressing kernel... ";
 alignas(4) constexpr char failed_message[] = "failed, ";

@@ -1,6 +1,5 @@
 // The end of a good boot: cache write-back over the kernel and the jump into it.
 #include "boot.h"
-
 #include "console.h"
 #include "data_area.h"
 #include "layout.h"

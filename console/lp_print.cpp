@@ -3,7 +3,6 @@
 // conversion character: b o O u U x X d D c s. Any other byte there is printed as itself; a
 // NUL ends the format. Every text run and every field goes out in one console_write call.
 #include "console.h"
-
 #include "platform.h"
 
 // Aligned to 4 so that the string region of the image keeps every string on a word boundary.

@@ -1,6 +1,5 @@
 // UART transmit and console write: the only code that touches the UART.
 #include "console.h"
-
 #include "platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 struct payload_cursor_t {
-    uint32_t unread;         // payload bytes from next up to IMAGE_END
-    const uint8_t* next;     // the next payload byte
+    uint32_t unread;     // payload bytes from next up to IMAGE_END
+    const uint8_t* next; // the next payload byte
 };
 
 struct decoder_props_t {

@@ -108,7 +108,8 @@ uint32_t decode_distance(decoder& d, uint32_t length)
 {
     const uint32_t length_value = length - MATCH_LENGTH_MIN;
     const uint32_t len_state = length_value < LEN_STATE_COUNT ? length_value : LEN_STATE_COUNT - 1;
-    const uint32_t slot = decode_bit_tree(d.rd, d.table + slot_trees + (len_state << SLOT_BITS), SLOT_BITS, 1);
+    const uint32_t slot =
+        decode_bit_tree(d.rd, d.table + slot_trees + (len_state << SLOT_BITS), SLOT_BITS, 1);
     if (slot < FIRST_MIDDLE_SLOT)
         return slot;
 
@@ -197,5 +198,6 @@ bool copy(decoder& d, uint32_t length)
         if (!copy(d, length))
             return decode_outcome::decode_data_error;
     }
-    return range_decoder_final_check(d.rd) ? decode_outcome::decode_done : decode_outcome::decode_data_error;
+    return range_decoder_final_check(d.rd) ? decode_outcome::decode_done
+                                           : decode_outcome::decode_data_error;
 }

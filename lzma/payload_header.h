@@ -26,7 +26,9 @@ constexpr uint32_t PROPERTY_LIMIT = LC_VALUES * LP_VALUES * PB_VALUES;
 
 constexpr decoder_props_t split_properties(uint32_t byte)
 {
-    return {.lc = byte % LC_VALUES, .lp = byte / LC_VALUES % LP_VALUES, .pb = byte / LC_VALUES / LP_VALUES};
+    return {.lc = byte % LC_VALUES,
+            .lp = byte / LC_VALUES % LP_VALUES,
+            .pb = byte / LC_VALUES / LP_VALUES};
 }
 
 // The next payload byte through data_area.payload_cursor; tests nothing.

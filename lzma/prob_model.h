@@ -17,7 +17,7 @@ constexpr uint32_t middle_distance_bits = 688; // distance base - slot - 1 + nod
 constexpr uint32_t align_bits = 802;           // node
 constexpr uint32_t match_length_coder = 818;
 constexpr uint32_t rep_length_coder = 1332;
-constexpr uint32_t literal_coders = 1846;      // 768 * literal context + cell
+constexpr uint32_t literal_coders = 1846; // 768 * literal context + cell
 
 constexpr uint32_t STATE_COUNT = 12;
 constexpr uint32_t POS_STATE_MAX = 16;

@@ -1,6 +1,6 @@
 // Rows of a test table go by plain names. A row that GoogleTest cannot print shows up in the test
-// list as its raw bytes, pointers included, so each kind of row has an operator<< that writes its name,
-// and each table is instantiated with by_name.
+// list as its raw bytes, pointers included, so each kind of row has an operator<< that writes its
+// name, and each table is instantiated with by_name.
 #pragma once
 
 #include <gtest/gtest.h>

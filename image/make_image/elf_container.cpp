@@ -109,8 +109,8 @@ std::vector<uint8_t> build_elf_container(const std::vector<uint8_t>& image, uint
                STT_NOTYPE, TEXT_INDEX);
     put_symbol(symtab, add_name(strtab, "_binary_loader_bin_end"), load_address + length,
                STB_GLOBAL, STT_NOTYPE, TEXT_INDEX);
-    put_symbol(symtab, add_name(strtab, "_binary_loader_bin_size"), length, STB_GLOBAL,
-               STT_NOTYPE, SHN_ABS);
+    put_symbol(symtab, add_name(strtab, "_binary_loader_bin_size"), length, STB_GLOBAL, STT_NOTYPE,
+               SHN_ABS);
 
     std::vector<uint8_t> shstrtab{0};
     const uint32_t text_name = add_name(shstrtab, ".text");
@@ -168,9 +168,9 @@ std::vector<uint8_t> build_elf_container(const std::vector<uint8_t>& image, uint
     put_section(out, {});
     put_section(out, {text_name, SHT_PROGBITS, SHF_ALLOC | SHF_EXECINSTR, load_address,
                       ELF_IMAGE_OFFSET, length, 0, 0, 1, 0});
-    put_section(out, {symtab_name, SHT_SYMTAB, 0, 0, symtab_offset,
-                      static_cast<uint32_t>(symtab.size()), STRTAB_INDEX, FIRST_GLOBAL_SYMBOL, 4,
-                      SYM_SIZE});
+    put_section(out,
+                {symtab_name, SHT_SYMTAB, 0, 0, symtab_offset, static_cast<uint32_t>(symtab.size()),
+                 STRTAB_INDEX, FIRST_GLOBAL_SYMBOL, 4, SYM_SIZE});
     put_section(out, {strtab_name, SHT_STRTAB, 0, 0, strtab_offset,
                       static_cast<uint32_t>(strtab.size()), 0, 0, 1, 0});
     put_section(out, {shstrtab_name, SHT_STRTAB, 0, 0, shstrtab_offset,

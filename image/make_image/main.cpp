@@ -34,7 +34,8 @@ void print_figures(const linked_image& image, const payload_header& header, uint
     std::printf("STACK_TOP         0x%08x\n", image.stack_top);
     std::printf("table end         0x%08x (RAM ends at 0x%08x)\n", prob_table_end(image, props),
                 KSEG0_BASE + ram_size);
-    std::printf("kernel size       %u bytes (0x%08x)\n", header.declared_size, header.declared_size);
+    std::printf("kernel size       %u bytes (0x%08x)\n", header.declared_size,
+                header.declared_size);
     std::printf("lc lp pb          %u %u %u\n", props.lc, props.lp, props.pb);
 }
 
@@ -43,7 +44,8 @@ void make_image(const options& opts)
     const bool from_kernel = !opts.kernel_path.empty();
     const std::string& source = from_kernel ? opts.kernel_path : opts.payload_path;
     const std::vector<uint8_t> input = read_raw_input(source, OUTPUT_SIZE_MAX, BELOW_LINK_BASE);
-    const std::vector<uint8_t> payload = from_kernel ? compress_kernel(input, opts.compression) : input;
+    const std::vector<uint8_t> payload =
+        from_kernel ? compress_kernel(input, opts.compression) : input;
     const payload_header header = check_payload(payload, source);
 
     const linked_image image = link_image(opts.loader_lib, opts.linker_script, payload);

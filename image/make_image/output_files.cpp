@@ -17,7 +17,8 @@ std::vector<fs::path> missing_folders(fs::path dir)
 {
     std::vector<fs::path> missing;
     std::error_code ignored;
-    for (; fs::symlink_status(dir, ignored).type() == fs::file_type::not_found; dir = dir.parent_path())
+    for (; fs::symlink_status(dir, ignored).type() == fs::file_type::not_found;
+         dir = dir.parent_path())
         missing.push_back(dir);
     return missing;
 }
@@ -33,7 +34,8 @@ void replace_files(const fs::path& dir, const std::vector<output_file>& files)
     const scratch_dir staging(dir);
     for (const output_file& file : files) {
         if (fs::is_directory(dir / file.name))
-            throw std::runtime_error("cannot write " + (dir / file.name).string() + ": it is a directory");
+            throw std::runtime_error("cannot write " + (dir / file.name).string() +
+                                     ": it is a directory");
         write_file(staging.path(file.name), file.bytes);
     }
     for (const output_file& file : files)

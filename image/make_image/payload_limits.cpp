@@ -75,10 +75,9 @@ void check_image_length(const linked_image& image, const std::string& source)
 {
     const uint32_t copied = image.data_area_base - LINK_BASE;
     if (KERNEL_LOAD_ADDR + copied > LINK_BASE) {
-        throw std::runtime_error(source + ": image rounded up to a cache line is " + hex(copied) +
-                                 " bytes; loaded at " + hex(KERNEL_LOAD_ADDR) +
-                                 " it would overlap its own copy at " + hex(LINK_BASE) +
-                                 "; at most " + hex(LINK_BASE - KERNEL_LOAD_ADDR) + " bytes fit " +
-                                 BELOW_LINK_BASE);
+        throw std::runtime_error(
+            source + ": image rounded up to a cache line is " + hex(copied) + " bytes; loaded at " +
+            hex(KERNEL_LOAD_ADDR) + " it would overlap its own copy at " + hex(LINK_BASE) +
+            "; at most " + hex(LINK_BASE - KERNEL_LOAD_ADDR) + " bytes fit " + BELOW_LINK_BASE);
     }
 }

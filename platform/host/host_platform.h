@@ -3,10 +3,10 @@
 // the call by throwing, since a host test has to observe them.
 #pragma once
 
-#include "platform.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform.h"
 
 enum class uart_access_kind { read, write };
 

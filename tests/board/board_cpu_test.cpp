@@ -3,13 +3,15 @@
 
 namespace {
 
-TEST(board_cpu, a_release_two_instruction_is_reserved_on_the_four_kc_only) {
+TEST(board_cpu, a_release_two_instruction_is_reserved_on_the_four_kc_only)
+{
     struct model_case {
         board_cpu cpu;
         bool runs;
     };
-    for (const model_case& c : {model_case{board_cpu::mips_4kc, false}, model_case{board_cpu::mips_24kc, true},
-                                model_case{board_cpu::mips_74kf, true}}) {
+    for (const model_case& c :
+         {model_case{board_cpu::mips_4kc, false}, model_case{board_cpu::mips_24kc, true},
+          model_case{board_cpu::mips_74kf, true}}) {
         board_config config;
         config.cpu = c.cpu;
         const board_result result = run_board(board_image("r2"), config);
@@ -18,13 +20,15 @@ TEST(board_cpu, a_release_two_instruction_is_reserved_on_the_four_kc_only) {
             EXPECT_EQ(result.console, "\xff") << int(c.cpu);
         } else {
             EXPECT_EQ(result.end, board_end::fault) << int(c.cpu);
-            EXPECT_NE(result.fault_message.find("reserved instruction"), std::string::npos) << result.fault_message;
+            EXPECT_NE(result.fault_message.find("reserved instruction"), std::string::npos)
+                << result.fault_message;
             EXPECT_EQ(result.console, "") << int(c.cpu);
         }
     }
 }
 
-TEST(board_cpu, status_and_config_set_before_the_run_are_what_the_image_reads) {
+TEST(board_cpu, status_and_config_set_before_the_run_are_what_the_image_reads)
+{
     struct cp0_case {
         board_cpu cpu;
         uint32_t status;
@@ -44,7 +48,8 @@ TEST(board_cpu, status_and_config_set_before_the_run_are_what_the_image_reads) {
         config.set_config = true;
         config.initial_config = c.config;
         const board_result result = run_board(board_image("cp0"), config);
-        ASSERT_EQ(result.end, board_end::halted) << std::hex << c.config << ": " << result.fault_message;
+        ASSERT_EQ(result.end, board_end::halted)
+            << std::hex << c.config << ": " << result.fault_message;
         ASSERT_EQ(result.events.size(), 2u);
         EXPECT_EQ(result.events[0].value, c.status) << std::hex << c.status;
         EXPECT_EQ(result.events[1].value, c.config) << std::hex << c.config;
@@ -52,10 +57,11 @@ TEST(board_cpu, status_and_config_set_before_the_run_are_what_the_image_reads) {
     }
 }
 
-TEST(board_cpu, a_config_value_the_cpu_cannot_hold_is_refused) {
+TEST(board_cpu, a_config_value_the_cpu_cannot_hold_is_refused)
+{
     board_config config;
     config.set_config = true;
-    config.initial_config = 0x80008083;  // the 24Kc's Config has bit 10 set and read-only
+    config.initial_config = 0x80008083; // the 24Kc's Config has bit 10 set and read-only
     const board_result result = run_board(board_image("cp0"), config);
     EXPECT_EQ(result.end, board_end::fault);
     EXPECT_NE(result.fault_message.find("Config"), std::string::npos) << result.fault_message;

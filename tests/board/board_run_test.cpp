@@ -1,14 +1,15 @@
 // The board's view of small images: UART traffic, watched instructions, instruction counts,
 // the ways a run ends, RAM patches and the write watch.
-#include "board_images.h"
-
 #include <tuple>
+
+#include "board_images.h"
 
 namespace {
 
 constexpr uint32_t load = 0x80060000;
 
-TEST(board_run, uart_bytes_reach_the_console_and_every_access_is_recorded_with_its_width) {
+TEST(board_run, uart_bytes_reach_the_console_and_every_access_is_recorded_with_its_width)
+{
     const board_result result = run_board(board_image("uart"), {});
     EXPECT_EQ(result.end, board_end::halted);
     EXPECT_EQ(result.console, "Hi\n!");
@@ -20,14 +21,16 @@ TEST(board_run, uart_bytes_reach_the_console_and_every_access_is_recorded_with_i
         expected.emplace_back(true, 0u, 4u, uint32_t(uint8_t(c)));
     }
     expected.emplace_back(true, 0u, 1u, 0x21u);
-    expected.emplace_back(false, 0x17u, 1u, 0x60u);  // big-endian lanes: the low byte is last
+    expected.emplace_back(false, 0x17u, 1u, 0x60u); // big-endian lanes: the low byte is last
     expected.emplace_back(false, 0x14u, 1u, 0x00u);
     std::vector<access> seen;
-    for (const board_uart_access& a : result.uart) seen.emplace_back(a.write, a.offset, a.size, a.value);
+    for (const board_uart_access& a : result.uart)
+        seen.emplace_back(a.write, a.offset, a.size, a.value);
     EXPECT_EQ(seen, expected);
 }
 
-TEST(board_run, cache_sync_and_cp0_writes_are_recorded_in_order_with_their_operands) {
+TEST(board_run, cache_sync_and_cp0_writes_are_recorded_in_order_with_their_operands)
+{
     const board_result result = run_board(board_image("events"), {});
     ASSERT_EQ(result.end, board_end::halted) << result.fault_message;
     EXPECT_EQ(result.end_pc, load + 0x40);
@@ -49,24 +52,28 @@ TEST(board_run, cache_sync_and_cp0_writes_are_recorded_in_order_with_their_opera
     EXPECT_EQ(result.instructions_to_entry, 0u);
 }
 
-TEST(board_run, a_loop_without_a_halt_runs_out_of_budget) {
+TEST(board_run, a_loop_without_a_halt_runs_out_of_budget)
+{
     board_config config;
     config.instruction_budget = 1000;
     const board_result result = run_board(board_image("spin"), config);
     EXPECT_EQ(result.end, board_end::budget_exhausted);
     EXPECT_LE(result.instructions, 1000u);
-    EXPECT_GE(result.instructions, 997u);  // the loop is 3 instructions long
+    EXPECT_GE(result.instructions, 997u); // the loop is 3 instructions long
     EXPECT_EQ(result.end_pc, load + 4);
 }
 
-TEST(board_run, a_fetch_from_unmapped_memory_is_a_fault) {
+TEST(board_run, a_fetch_from_unmapped_memory_is_a_fault)
+{
     const board_result result = run_board(board_image("fault"), {});
     EXPECT_EQ(result.end, board_end::fault);
     EXPECT_EQ(result.end_pc, 0x9f000000u);
-    EXPECT_NE(result.fault_message.find("FETCH_UNMAPPED"), std::string::npos) << result.fault_message;
+    EXPECT_NE(result.fault_message.find("FETCH_UNMAPPED"), std::string::npos)
+        << result.fault_message;
 }
 
-TEST(board_run, a_halt_loop_written_at_run_time_over_code_that_ran_is_still_a_halt) {
+TEST(board_run, a_halt_loop_written_at_run_time_over_code_that_ran_is_still_a_halt)
+{
     board_config config;
     config.instruction_budget = 100000;
     const board_result result = run_board(board_image("rewrite"), config);
@@ -74,7 +81,8 @@ TEST(board_run, a_halt_loop_written_at_run_time_over_code_that_ran_is_still_a_ha
     EXPECT_EQ(result.end_pc, load + 0x30);
 }
 
-TEST(board_run, ram_patches_are_written_after_the_image) {
+TEST(board_run, ram_patches_are_written_after_the_image)
+{
     board_config config;
     config.instruction_budget = 1000;
     // b . and its delay slot over the spinning loop's first two words.
@@ -85,7 +93,8 @@ TEST(board_run, ram_patches_are_written_after_the_image) {
     EXPECT_EQ(result.ram_snapshot_kseg0(0x80100000, 4), (std::vector<uint8_t>{1, 2, 3, 0}));
 }
 
-TEST(board_run, writes_outside_the_allowed_ranges_are_listed_once_each_and_counted_every_time) {
+TEST(board_run, writes_outside_the_allowed_ranges_are_listed_once_each_and_counted_every_time)
+{
     board_config config;
     config.watch_writes = true;
     config.allowed_writes = {{0x80100000, 0x8010000e}, {0x80300000, 0x80300004}};
@@ -96,7 +105,8 @@ TEST(board_run, writes_outside_the_allowed_ranges_are_listed_once_each_and_count
     EXPECT_EQ(result.console, "\x11");
 }
 
-TEST(board_run, a_configuration_that_cannot_run_is_a_fault_before_any_instruction) {
+TEST(board_run, a_configuration_that_cannot_run_is_a_fault_before_any_instruction)
+{
     struct bad_case {
         const char* what;
         uint32_t ram_size;

@@ -1,8 +1,9 @@
-// Boots that end in a halt: a refused property byte or declared size, and data errors in the stream.
+// Boots that end in a halt: a refused property byte or declared size, and data errors in the
+// stream.
 #include <gtest/gtest.h>
 
-#include "named_case.h"
 #include "boot_fixture.h"
+#include "named_case.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST_P(refused_header, halts_before_any_decoding)
     ASSERT_EQ(result.end, board_end::halted) << describe(result);
     EXPECT_EQ(result.console, bad_properties_console());
     EXPECT_TRUE(cache_steps(result) == (copied ? image_flush(image) : std::vector<cache_step>{}));
-    EXPECT_EQ(result.bad_write_count, 0u) << "first at 0x" << std::hex
-                                          << (result.bad_writes.empty() ? 0 : result.bad_writes[0]);
+    EXPECT_EQ(result.bad_write_count, 0u)
+        << "first at 0x" << std::hex << (result.bad_writes.empty() ? 0 : result.bad_writes[0]);
     if (!copied) {
         EXPECT_EQ(result.ram_snapshot_kseg0(KERNEL_LOAD_ADDR, kernel.size()),
                   std::vector<uint8_t>(kernel.size(), FILL));
@@ -58,8 +59,8 @@ const header_case header_cases[] = {
 INSTANTIATE_TEST_SUITE_P(fields, refused_header, testing::ValuesIn(header_cases), by_name);
 
 struct data_error_case : named_case {
-    uint32_t keep;                // payload bytes kept (0: all)
-    std::vector<uint8_t> patch;   // written over the payload from patch_at
+    uint32_t keep;              // payload bytes kept (0: all)
+    std::vector<uint8_t> patch; // written over the payload from patch_at
     uint32_t patch_at;
 };
 
@@ -95,7 +96,8 @@ TEST_P(data_errors, halt_after_the_decompressing_message)
 
     ASSERT_EQ(result.end, board_end::halted) << describe(result);
     EXPECT_EQ(result.console, data_error_console());
-    EXPECT_TRUE(cache_steps(result) == image_flush(image)) << "a cache operation after the copy's flush";
+    EXPECT_TRUE(cache_steps(result) == image_flush(image))
+        << "a cache operation after the copy's flush";
     EXPECT_EQ(result.bad_write_count, 0u);
 }
 

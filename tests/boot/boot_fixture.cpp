@@ -1,8 +1,8 @@
 #include "boot_fixture.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "big_endian.h"
 #include "files.h"
@@ -33,7 +33,8 @@ void boot_image::patch_payload(uint32_t offset, const std::vector<uint8_t>& patc
     std::copy(patch.begin(), patch.end(), bytes.begin() + payload_offset + offset);
 }
 
-std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, std::optional<uint32_t> declared_size)
+std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data,
+                                std::optional<uint32_t> declared_size)
 {
     std::vector<uint8_t> stream = xz_compress(data, "lc=1,lp=2,pb=2,dict=1MiB");
     store_declared_size(stream, declared_size.value_or(data.size()));
@@ -44,7 +45,8 @@ boot_image make_boot_image(const std::vector<uint8_t>& payload)
 {
     const scratch_dir work;
     write_file(work.path("payload.lzma"), payload);
-    tool_output({MAKE_IMAGE_PATH, "--payload", work.path("payload.lzma"), "--output-dir", work.path("out")});
+    tool_output({MAKE_IMAGE_PATH, "--payload", work.path("payload.lzma"), "--output-dir",
+                 work.path("out")});
     boot_image image;
     image.bytes = read_file(work.path("out/loader.bin"));
     EXPECT_GT(image.bytes.size(), payload.size());
@@ -52,7 +54,8 @@ boot_image make_boot_image(const std::vector<uint8_t>& payload)
         return image;
     image.payload_size = static_cast<uint32_t>(payload.size());
     image.payload_offset = static_cast<uint32_t>(image.bytes.size() - payload.size());
-    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), image.bytes.begin() + image.payload_offset))
+    EXPECT_TRUE(
+        std::equal(payload.begin(), payload.end(), image.bytes.begin() + image.payload_offset))
         << "the image does not end in the payload";
     return image;
 }
@@ -130,7 +133,8 @@ uint32_t boot_main_address(const boot_image& image)
         uint32_t addiu = be32(image.bytes, at - 4);
         EXPECT_EQ(lui >> 16, 0x3C19u) << "startup's jump is not preceded by lui t9";
         EXPECT_EQ(addiu >> 16, 0x2739u) << "startup's jump is not preceded by addiu t9, t9";
-        return (lui << 16) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(addiu)));
+        return (lui << 16) +
+               static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(addiu)));
     }
     ADD_FAILURE() << "no jr t9 in the image's code";
     return 0;

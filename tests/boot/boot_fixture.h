@@ -35,7 +35,8 @@ struct boot_image {
 
 // An LZMA-alone stream of data made by xz, with end marker; the header declares declared_size
 // (the data's length when it is not given).
-std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data, std::optional<uint32_t> declared_size = {});
+std::vector<uint8_t> lzma_alone(const std::vector<uint8_t>& data,
+                                std::optional<uint32_t> declared_size = {});
 
 // Runs make-image on the payload and reads the raw image back; throws on a refusal.
 boot_image make_boot_image(const std::vector<uint8_t>& payload);

@@ -1,9 +1,9 @@
 // Whole boots of real images on the board: the console, the decoded kernel, the hand-off.
 #include <gtest/gtest.h>
 
-#include "named_case.h"
 #include "boot_fixture.h"
 #include "files.h"
+#include "named_case.h"
 
 namespace {
 
@@ -85,11 +85,12 @@ TEST(boot_sequence, demo_kernel_shows_what_it_was_handed)
     EXPECT_EQ(result.end, board_end::halted) << describe(result);
     char sp[9];
     std::snprintf(sp, sizeof sp, "%08x", image.stack_top() - 16);
-    EXPECT_EQ(result.console, success_console() +
-                                  on_wire(std::string("Demo kernel running.\n"
-                                                      "  a0=11111111 a1=22222222 a2=33333333 a3=44444444\n"
-                                                      "  sp=") +
-                                          sp + "\nDemo kernel halted.\n"));
+    EXPECT_EQ(result.console,
+              success_console() +
+                  on_wire(std::string("Demo kernel running.\n"
+                                      "  a0=11111111 a1=22222222 a2=33333333 a3=44444444\n"
+                                      "  sp=") +
+                          sp + "\nDemo kernel halted.\n"));
 }
 
 } // namespace

@@ -44,8 +44,7 @@ TEST(host_boot, every_ending)
     for (const ending& c : endings) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> payload = stream_header(c.property_byte, 0, c.declared_size);
-        payload.insert(payload.end(), coded.begin(),
-                       c.cut ? coded.begin() + 4 : coded.end());
+        payload.insert(payload.end(), coded.begin(), c.cut ? coded.begin() + 4 : coded.end());
         const link_addresses link{.payload_base = 0x81801000,
                                   .image_end = 0x81801000 + static_cast<uint32_t>(payload.size()),
                                   .stack_top = 0x81804000,

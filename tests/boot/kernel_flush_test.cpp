@@ -1,8 +1,8 @@
 // The write-back over the kernel follows the declared size, not what was decoded.
 #include <gtest/gtest.h>
 
-#include "named_case.h"
 #include "boot_fixture.h"
+#include "named_case.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ TEST_P(kernel_flush_lines, cover_every_declared_byte)
 
 INSTANTIATE_TEST_SUITE_P(sizes, kernel_flush_lines,
                          testing::Values(flush_case{1, 1, 1}, flush_case{32, 32, 1},
-                                           flush_case{33, 33, 2}, flush_case{100, 100, 4},
-                                           flush_case{100, 200, 7}), by_name);
+                                         flush_case{33, 33, 2}, flush_case{100, 100, 4},
+                                         flush_case{100, 200, 7}),
+                         by_name);
 
 } // namespace

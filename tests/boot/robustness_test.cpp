@@ -45,19 +45,21 @@ struct sweep {
         ++counts[static_cast<int>(seen)];
         const bool bad = seen == outcome::broken || result.bad_write_count != 0;
         if (bad && ++failures <= 10) {
-            ADD_FAILURE() << label << ": " << result.bad_write_count << " writes outside the allowed ranges"
+            ADD_FAILURE() << label << ": " << result.bad_write_count
+                          << " writes outside the allowed ranges"
                           << (result.bad_writes.empty() ? "" : ", first at 0x") << std::hex
-                          << (result.bad_writes.empty() ? 0 : result.bad_writes[0]) << std::dec << "; "
-                          << describe(result);
+                          << (result.bad_writes.empty() ? 0 : result.bad_writes[0]) << std::dec
+                          << "; " << describe(result);
         }
         return seen;
     }
 
     void report() const
     {
-        std::printf("%zu damaged payloads: %zu entered the kernel, %zu property halts, %zu data-error "
-                    "halts, %zu other\n",
-                    cases, counts[0], counts[1], counts[2], counts[3]);
+        std::printf(
+            "%zu damaged payloads: %zu entered the kernel, %zu property halts, %zu data-error "
+            "halts, %zu other\n",
+            cases, counts[0], counts[1], counts[2], counts[3]);
     }
 };
 
@@ -97,8 +99,13 @@ TEST(robustness, header_changes)
     const boot_image clean = make_boot_image(s.payload);
     const uint32_t size = static_cast<uint32_t>(s.kernel.size());
     for (uint32_t properties : {0u, 1u, 8u, 44u, 45u, 93u, 100u, 200u, 224u, 225u, 226u, 255u})
-        s.boot([&] { boot_image i = clean; i.patch_payload(0, {uint8_t(properties)}); return i; }(),
-               "property byte " + std::to_string(properties));
+        s.boot(
+            [&] {
+                boot_image i = clean;
+                i.patch_payload(0, {uint8_t(properties)});
+                return i;
+            }(),
+            "property byte " + std::to_string(properties));
     const struct {
         uint32_t declared;
         outcome expected;

@@ -2,16 +2,15 @@
 // seen by stopping the board where boot_main begins, and whole boots from each load address.
 #include <gtest/gtest.h>
 
-#include "text.h"
-#include "named_case.h"
 #include "boot_fixture.h"
+#include "named_case.h"
+#include "text.h"
 
 namespace {
 
-const std::vector<uint8_t> GARBAGE = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67,
-                                      0x89, 0xAB, 0xCD, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
-                                      0x55, 0xAA, 0x55, 0xAA, 0x0F, 0xF0, 0x0F, 0xF0};
+const std::vector<uint8_t> GARBAGE = {
+    0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x55, 0xAA, 0x55, 0xAA, 0x0F, 0xF0, 0x0F, 0xF0};
 
 constexpr uint32_t ARGS[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
 
@@ -42,15 +41,17 @@ TEST_P(load_addresses, startup_leaves_the_image_at_link_base_with_zeroed_data_an
     const uint32_t gap = image.data_area_base() - image.image_end();
     // What follows the loaded image travels into the gap; the data area starts out as garbage.
     if (load != LINK_BASE)
-        config.ram_patches.push_back({load + static_cast<uint32_t>(image.bytes.size()),
-                                      std::vector<uint8_t>(GARBAGE.begin(), GARBAGE.begin() + gap)});
+        config.ram_patches.push_back(
+            {load + static_cast<uint32_t>(image.bytes.size()),
+             std::vector<uint8_t>(GARBAGE.begin(), GARBAGE.begin() + gap)});
     config.ram_patches.push_back({image.data_area_base(), GARBAGE});
     config.watch_writes = true;
     config.allowed_writes = {{LINK_BASE, image.data_area_end()}};
 
     const board_result result = run_board(image.bytes, config);
 
-    ASSERT_EQ(result.end, board_end::kernel_entered) << "boot_main not reached: " << describe(result);
+    ASSERT_EQ(result.end, board_end::kernel_entered)
+        << "boot_main not reached: " << describe(result);
     EXPECT_EQ(result.console, "");
     EXPECT_EQ(result.entry_sp, image.stack_top() - 16);
     for (int i = 0; i < 4; ++i)
@@ -85,7 +86,8 @@ TEST_P(load_addresses, whole_boot_with_garbage_in_the_data_area)
 }
 
 INSTANTIATE_TEST_SUITE_P(at, load_addresses,
-                         testing::Values(KERNEL_LOAD_ADDR, LINK_BASE, 0x81E00000u), [](const auto& info) { return hex(info.param); });
+                         testing::Values(KERNEL_LOAD_ADDR, LINK_BASE, 0x81E00000u),
+                         [](const auto& info) { return hex(info.param); });
 
 struct cp0_case : named_case {
     bool set_status;
@@ -175,6 +177,9 @@ TEST_P(cpu_models, boot_the_same_image)
 }
 
 INSTANTIATE_TEST_SUITE_P(cores, cpu_models,
-                         testing::Values(core{"release1_4kc", board_cpu::mips_4kc}, core{"release2_24kc", board_cpu::mips_24kc}, core{"release2_74kf", board_cpu::mips_74kf}), by_name);
+                         testing::Values(core{"release1_4kc", board_cpu::mips_4kc},
+                                         core{"release2_24kc", board_cpu::mips_24kc},
+                                         core{"release2_74kf", board_cpu::mips_74kf}),
+                         by_name);
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "console.h"
-#include "host_platform.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console.h"
+#include "host_platform.h"
 
 using namespace std::string_literals;
 
@@ -73,8 +73,8 @@ TEST_F(console_write_test, writes_the_character_widened_as_signed)
     for (const auto& a : host_uart_accesses())
         if (a.kind == uart_access_kind::write)
             words.push_back(a.value);
-    EXPECT_EQ(words, (std::vector<uint32_t>{0x00000041, 0xFFFFFF80, 0xFFFFFFFF, 0x0000000A,
-                                            0x0000000D}));
+    EXPECT_EQ(words,
+              (std::vector<uint32_t>{0x00000041, 0xFFFFFF80, 0xFFFFFFFF, 0x0000000A, 0x0000000D}));
 }
 
 TEST_F(console_write_test, polls_the_line_status_around_every_byte)
@@ -113,7 +113,7 @@ TEST_F(console_write_test, count_of_zero_or_below_reads_and_writes_nothing)
 }
 
 struct wait_case {
-    std::vector<uint32_t> status;  // line-status values, in the order they are read
+    std::vector<uint32_t> status; // line-status values, in the order they are read
     size_t reads_before;
     size_t reads_after;
 };

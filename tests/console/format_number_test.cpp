@@ -1,10 +1,10 @@
-#include "console.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "console.h"
 
 namespace {
 

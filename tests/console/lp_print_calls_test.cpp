@@ -1,13 +1,13 @@
 // How lp_Print hands its output to console_write: one call per text run (also an empty one),
 // per field and per character printed as itself, then the closing call.
-#include "console.h"
-#include "host_platform.h"
-#include "recording_console_write.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console.h"
+#include "host_platform.h"
+#include "recording_console_write.h"
 
 using namespace std::string_literals;
 
@@ -49,7 +49,8 @@ void check_calls(const char* format, const std::vector<expected_call>& expected)
             if (field == nullptr)
                 field = call.bytes;
             EXPECT_EQ(call.bytes, field);
-            EXPECT_TRUE(call.bytes < format || call.bytes > format + std::char_traits<char>::length(format));
+            EXPECT_TRUE(call.bytes < format ||
+                        call.bytes > format + std::char_traits<char>::length(format));
             break;
         case source::fatal_message:
             EXPECT_EQ(call.bytes, print_fatal_message);

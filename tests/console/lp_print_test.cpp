@@ -1,12 +1,12 @@
 // The print engine end to end: formats and arguments in, bytes on the wire out.
-#include "console.h"
-#include "host_platform.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "console.h"
+#include "host_platform.h"
 
 using namespace std::string_literals;
 
@@ -191,8 +191,7 @@ TEST_F(lp_print_test, runs_and_fields_up_to_256_bytes)
         {"%256d", [] { print_formatted("%256d", 1u); }, std::string(255, ' ') + "1", false},
         {"%0256d", [] { print_formatted("%0256d", 0xFFFFFFFFu); },
          "-" + std::string(254, '0') + "1", false},
-        {"%-256x", [] { print_formatted("%-256x", 0xABu); }, "ab" + std::string(254, ' '),
-         false},
+        {"%-256x", [] { print_formatted("%-256x", 0xABu); }, "ab" + std::string(254, ' '), false},
         {"%257d", [] { print_formatted("%257d", 1u); }, fatal, true},
         {"%-257u", [] { print_formatted("%-257u", 1u); }, fatal, true},
         {"ab%257x", [] { print_formatted("ab%257x", 1u); }, "ab" + fatal, true},
@@ -202,8 +201,7 @@ TEST_F(lp_print_test, runs_and_fields_up_to_256_bytes)
         {"%256c%256c", [] { print_formatted("%256c%256c", 0x41u, 0x42u); },
          std::string(255, ' ') + "A" + std::string(255, ' ') + "B", false},
         {"%256s", [] { print_formatted("%256s", "abc"); }, std::string(253, ' ') + "abc", false},
-        {"%-256s", [] { print_formatted("%-256s", "abc"); }, "abc" + std::string(253, ' '),
-         false},
+        {"%-256s", [] { print_formatted("%-256s", "abc"); }, "abc" + std::string(253, ' '), false},
         {"%257s", [] { print_formatted("%257s", "abc"); }, fatal, true},
         {"%s of 256", [&] { print_formatted("%s", str256.c_str()); }, str256, false},
         {"%s of 257", [&] { print_formatted("%s", str257.c_str()); }, fatal, true},

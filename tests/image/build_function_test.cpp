@@ -1,7 +1,7 @@
 // The image that the build made with loader_boot_image for a sample kernel.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "image_fixture.h"
 
@@ -22,7 +22,12 @@ TEST_F(build_function_test, made_both_files_with_the_kernel_inside)
     // the kernel's size; find it by the size field and decode it.
     const uint8_t size_field[8] = {static_cast<uint8_t>(kernel.size()),
                                    static_cast<uint8_t>(kernel.size() >> 8),
-                                   static_cast<uint8_t>(kernel.size() >> 16), 0, 0, 0, 0, 0};
+                                   static_cast<uint8_t>(kernel.size() >> 16),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0};
     auto at = std::search(image.begin(), image.end(), size_field, size_field + 8);
     ASSERT_NE(at, image.end());
     ASSERT_GE(at - image.begin(), 5);

@@ -1,11 +1,10 @@
 // The ELF container that make-image writes, read back field by field with the system's <elf.h>
 // and checked with binutils.
 #include <elf.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "big_endian.h"
 #include "image_fixture.h"
@@ -66,13 +65,13 @@ protected:
 
 TEST_F(elf_container_test, header_names_a_big_endian_mips_executable_entered_at_the_load_address)
 {
-    const uint8_t ident[EI_NIDENT] = {ELFMAG0, ELFMAG1, ELFMAG2, ELFMAG3, ELFCLASS32, ELFDATA2MSB,
-                                      EV_CURRENT, ELFOSABI_SYSV};
+    const uint8_t ident[EI_NIDENT] = {ELFMAG0,    ELFMAG1,     ELFMAG2,    ELFMAG3,
+                                      ELFCLASS32, ELFDATA2MSB, EV_CURRENT, ELFOSABI_SYSV};
     EXPECT_TRUE(std::equal(ident, ident + EI_NIDENT, elf.begin()));
     EXPECT_EQ(be16(elf, 16), uint32_t{ET_EXEC});
     EXPECT_EQ(be16(elf, 18), uint32_t{EM_MIPS});
     EXPECT_EQ(be32(elf, 20), uint32_t{EV_CURRENT});
-    EXPECT_EQ(be32(elf, 24), KERNEL_LOAD_ADDR); // entry
+    EXPECT_EQ(be32(elf, 24), KERNEL_LOAD_ADDR);   // entry
     EXPECT_EQ(be32(elf, 28), sizeof(Elf32_Ehdr)); // phoff
     EXPECT_EQ(be32(elf, 36), 0u);                 // flags
     EXPECT_EQ(be16(elf, 40), sizeof(Elf32_Ehdr));
@@ -175,9 +174,9 @@ TEST_F(elf_container_test, symbols_mark_the_entry_and_the_image_bounds)
 // binutils read the container without complaint and find the raw image in it.
 TEST_F(elf_container_test, binutils_accept_it)
 {
-    const auto [status, listing, complaints] = run_tool(
-        {"mips-linux-gnu-readelf", "--wide", "--file-header", "--segments", "--sections",
-         "--symbols", "--relocs", "--dynamic", "--notes", output_dir() + "/loader.elf"});
+    const auto [status, listing, complaints] =
+        run_tool({"mips-linux-gnu-readelf", "--wide", "--file-header", "--segments", "--sections",
+                  "--symbols", "--relocs", "--dynamic", "--notes", output_dir() + "/loader.elf"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(complaints, "");
     EXPECT_NE(listing.find("There are no relocations in this file."), std::string::npos);

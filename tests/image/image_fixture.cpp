@@ -16,7 +16,7 @@ tool_run image_fixture::make_image(const std::vector<std::string>& args) const
 }
 
 tool_run image_fixture::make_image_of(const std::vector<uint8_t>& payload,
-                                            const std::vector<std::string>& extra) const
+                                      const std::vector<std::string>& extra) const
 {
     write_file(path("payload.lzma"), payload);
     std::vector<std::string> args{"--payload", path("payload.lzma")};

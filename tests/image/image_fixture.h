@@ -1,11 +1,11 @@
 // Runs make-image in a fresh directory and reads back what it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "files.h"
 #include "run_tool.h"
@@ -19,7 +19,7 @@ protected:
     tool_run make_image(const std::vector<std::string>& args) const;
     // Writes payload as a file and makes an image of it.
     tool_run make_image_of(const std::vector<uint8_t>& payload,
-                                 const std::vector<std::string>& extra = {}) const;
+                           const std::vector<std::string>& extra = {}) const;
     // Names of the entries in the output directory, sorted.
     std::vector<std::string> output_entries() const;
 

@@ -1,15 +1,15 @@
 // make-image end to end: refusals, the layout of the raw image, compression of a raw kernel.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
-#include "named_case.h"
 #include "big_endian.h"
 #include "image_fixture.h"
 #include "lzma_file.h"
+#include "named_case.h"
 #include "refusal.h"
 
 namespace {
@@ -36,20 +36,32 @@ INSTANTIATE_TEST_SUITE_P(
     limits, refusal_test,
     testing::Values(
         refusal{"short_payload", std::vector<uint8_t>(12, 0x5D), {}, {"12 bytes", "13-byte"}},
-        refusal{"property_225", lzma_header(225, 100, 8), {}, {"property byte is 225", "below 225"}},
+        refusal{
+            "property_225", lzma_header(225, 100, 8), {}, {"property byte is 225", "below 225"}},
         refusal{"property_255", lzma_header(255, 100, 8), {}, {"property byte is 255"}},
         refusal{"size_zero", lzma_header(0x6D, 0, 8), {}, {"size of 0", "at least 1"}},
         refusal{"size_unknown_low_half", lzma_header(0x6D, 0xFFFFFFFF, 8), {}, {"unknown"}},
-        refusal{"size_unknown", lzma_header(0x6D, ~uint64_t{0}, 8), {}, {"payload.lzma", "unknown", "raw kernel with --kernel"}},
-        refusal{"size_one_above_limit", lzma_header(0x6D, OUTPUT_LIMIT + 1, 8), {},
+        refusal{"size_unknown",
+                lzma_header(0x6D, ~uint64_t{0}, 8),
+                {},
+                {"payload.lzma", "unknown", "raw kernel with --kernel"}},
+        refusal{"size_one_above_limit",
+                lzma_header(0x6D, OUTPUT_LIMIT + 1, 8),
+                {},
                 {"24772609", "0x017a0000"}},
-        refusal{"size_high_half_set", lzma_header(0x6D, 0x100000010ull, 8), {},
+        refusal{"size_high_half_set",
+                lzma_header(0x6D, 0x100000010ull, 8),
+                {},
                 {"0x0000000100000010", "high half"}},
         // 24 MiB of RAM ends at LINK_BASE, below the image itself.
-        refusal{"table_beyond_small_ram", lzma_header(0x6D, 100, 8), {"--ram-size", "24M"},
+        refusal{"table_beyond_small_ram",
+                lzma_header(0x6D, 100, 8),
+                {"--ram-size", "24M"},
                 {"RAM at 0x81800000", "table"}},
         // lc 8 + lp 4: a table of 12,590,296 bytes does not fit in the default 32 MiB.
-        refusal{"table_lc_lp_12", lzma_header(44, 100, 8), {}, {"lc 8 + lp 4", "RAM at 0x82000000"}}), by_name);
+        refusal{
+            "table_lc_lp_12", lzma_header(44, 100, 8), {}, {"lc 8 + lp 4", "RAM at 0x82000000"}}),
+    by_name);
 
 struct acceptance : named_case {
     std::vector<uint8_t> payload;
@@ -64,17 +76,19 @@ TEST_P(acceptance_test, makes_both_files)
     tool_run run = make_image_of(c.payload, c.extra);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(output_entries(), (std::vector<std::string>{"loader.bin", "loader.elf"}));
-    EXPECT_EQ(figure(run.out, "kernel size"), c.payload[5] | c.payload[6] << 8 |
-                                                  c.payload[7] << 16 | uint32_t{c.payload[8]} << 24);
+    EXPECT_EQ(figure(run.out, "kernel size"),
+              c.payload[5] | c.payload[6] << 8 | c.payload[7] << 16 | uint32_t{c.payload[8]} << 24);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     limits, acceptance_test,
     testing::Values(acceptance{"size_at_limit", lzma_header(0x6D, OUTPUT_LIMIT, 8), {}},
-                      acceptance{"ram_at_limit", lzma_header(0x6D, 100, 8), {"--ram-size", "512M"}},
- acceptance{"size_one", lzma_header(0x6D, 1, 0), {}},
-                      acceptance{"property_224_with_enough_ram", lzma_header(224, 100, 8),
-                                 {"--ram-size", "48M"}}), by_name);
+                    acceptance{"ram_at_limit", lzma_header(0x6D, 100, 8), {"--ram-size", "512M"}},
+                    acceptance{"size_one", lzma_header(0x6D, 1, 0), {}},
+                    acceptance{"property_224_with_enough_ram",
+                               lzma_header(224, 100, 8),
+                               {"--ram-size", "48M"}}),
+    by_name);
 
 // The first word of the reset entry's section in the loader archive.
 uint32_t startup_first_word(const std::string& dump)
@@ -116,7 +130,8 @@ TEST_F(layout_test, image_is_code_then_strings_then_the_payload)
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), image.begin() + payload_offset));
 
     // startup comes first.
-    std::string dump = tool_output({"mips-linux-gnu-readelf", "-x", ".text.entry", LOADER_LIB_PATH});
+    std::string dump =
+        tool_output({"mips-linux-gnu-readelf", "-x", ".text.entry", LOADER_LIB_PATH});
     EXPECT_EQ(be32(image, 0), startup_first_word(dump));
 
     // The strings sit between the code and the payload on a 4-byte grid, padded with zeros.
@@ -201,14 +216,14 @@ TEST_F(layout_test, image_must_fit_below_link_base)
     const uint32_t code_and_strings = figure(probe.out, "code+strings");
     const uint32_t largest_payload = OUTPUT_LIMIT - code_and_strings;
 
-    tool_run fits = make_image_of(lzma_header(0x6D, 100, largest_payload - 13),
-                                        {"--ram-size", "64M"});
+    tool_run fits =
+        make_image_of(lzma_header(0x6D, 100, largest_payload - 13), {"--ram-size", "64M"});
     ASSERT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(figure(fits.out, "IMAGE_END"), LINK_BASE + OUTPUT_LIMIT);
 
     std::filesystem::remove_all(output_dir());
-    tool_run too_long = make_image_of(lzma_header(0x6D, 100, largest_payload - 12),
-                                            {"--ram-size", "64M"});
+    tool_run too_long =
+        make_image_of(lzma_header(0x6D, 100, largest_payload - 12), {"--ram-size", "64M"});
     EXPECT_EQ(too_long.status, 1);
     EXPECT_NE(too_long.err.find("at most 0x017a0000 bytes"), std::string::npos) << too_long.err;
     EXPECT_EQ(output_entries(), std::vector<std::string>{});

@@ -55,7 +55,8 @@ TEST(decode_end, no_output_with_five_or_more_bytes_is_done_and_reads_only_the_st
         request.declared_size = 0;
         request.output_bytes = 8;
         request.unreadable_from = 5;
-        expect_done(run_decoder(bytes(coded.begin(), coded.begin() + length), request), bytes(8, OUTPUT_FILL));
+        expect_done(run_decoder(bytes(coded.begin(), coded.begin() + length), request),
+                    bytes(8, OUTPUT_FILL));
     }
 }
 
@@ -74,8 +75,8 @@ TEST(decode_end, end_marker_before_the_declared_size_leaves_the_rest_untouched)
     decode_request request = request_for(writer);
     request.declared_size = 12;
     expect_done(run_decoder(finish_for_decoder(writer), request),
-                bytes{0x41, 0x42, 0x43, 0x41, 0x42, 0x43, OUTPUT_FILL, OUTPUT_FILL, OUTPUT_FILL, OUTPUT_FILL,
-                      OUTPUT_FILL, OUTPUT_FILL});
+                bytes{0x41, 0x42, 0x43, 0x41, 0x42, 0x43, OUTPUT_FILL, OUTPUT_FILL, OUTPUT_FILL,
+                      OUTPUT_FILL, OUTPUT_FILL, OUTPUT_FILL});
 }
 
 TEST(decode_end, declared_size_reached_ends_before_the_end_marker_is_read)
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         sized_copy{{0x41}, 0, 5, 6, {0x41, 0x41, 0x41, 0x41, 0x41, 0x41}},
         sized_copy{{0x41, 0x42}, 1, 6, 8, {0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42}},
         // Cut after the copy's first byte.
-        sized_copy{{9, 8, 7}, 1, 273, 4, {9, 8, 7, 8}}), by_name);
+        sized_copy{{9, 8, 7}, 1, 273, 4, {9, 8, 7, 8}}),
+    by_name);
 
 struct final_range {
     bool low_range;
@@ -154,7 +156,8 @@ TEST_P(stream_ending, wants_one_byte_present_only_when_range_ends_low)
     const bytes expected = expected_output(writer.data(), writer.position(), request.declared_size);
 
     const decode_result exact = run_decoder(coded, request);
-    EXPECT_EQ(exact.outcome, GetParam().low_range ? decode_outcome::decode_data_error : decode_outcome::decode_done);
+    EXPECT_EQ(exact.outcome, GetParam().low_range ? decode_outcome::decode_data_error
+                                                  : decode_outcome::decode_done);
     // Every byte is written before the final check decides.
     EXPECT_EQ(exact.output, expected);
 
@@ -167,8 +170,9 @@ TEST_P(stream_ending, wants_one_byte_present_only_when_range_ends_low)
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, stream_ending,
-                         testing::Values(final_range{true, false}, final_range{false, false}, final_range{true, true},
-                                         final_range{false, true}), by_name);
+                         testing::Values(final_range{true, false}, final_range{false, false},
+                                         final_range{true, true}, final_range{false, true}),
+                         by_name);
 
 TEST(decode_end, bytes_appended_behind_a_done_stream_are_never_read)
 {

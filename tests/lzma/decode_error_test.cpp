@@ -28,7 +28,7 @@ TEST(decode_error, input_ending_within_the_five_start_bytes)
             decode_request request;
             request.declared_size = declared_size;
             request.output_bytes = 10;
-                const decode_result result = run_decoder(bytes(length, 0x00), request);
+            const decode_result result = run_decoder(bytes(length, 0x00), request);
             EXPECT_EQ(result.outcome, decode_outcome::decode_data_error) << length << " bytes";
             EXPECT_EQ(result.output, bytes(10, OUTPUT_FILL)) << length << " bytes";
         }
@@ -52,9 +52,11 @@ TEST(decode_error, input_ending_at_any_byte_keeps_only_the_items_decoded_before)
         while (completed < items.size() && items[completed].reads <= cut)
             ++completed;
         const uint32_t written = completed == 0 ? 0 : items[completed - 1].position;
-        const decode_result result = run_decoder(bytes(coded.begin(), coded.begin() + cut), request);
+        const decode_result result =
+            run_decoder(bytes(coded.begin(), coded.begin() + cut), request);
         ASSERT_EQ(result.outcome, decode_outcome::decode_data_error) << "cut at " << cut;
-        ASSERT_EQ(result.output, expected_output(writer.data(), written, request.declared_size)) << "cut at " << cut;
+        ASSERT_EQ(result.output, expected_output(writer.data(), written, request.declared_size))
+            << "cut at " << cut;
     }
 }
 
@@ -79,41 +81,41 @@ TEST_P(refused, item_is_a_data_error_after_the_bytes_before_it)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, refused,
-    testing::Values(
-        refused_case{"short_rep_first", [](stream_writer& w) { w.short_rep(); }},
-        refused_case{"rep0_first", [](stream_writer& w) { w.long_rep(0, 2); }},
-        refused_case{"rep1_first", [](stream_writer& w) { w.long_rep(1, 5); }},
-        refused_case{"rep2_first", [](stream_writer& w) { w.long_rep(2, 20); }},
-        refused_case{"rep3_first", [](stream_writer& w) { w.long_rep(3, 273); }},
-        refused_case{"distance_2_after_two_literals",
-                     [](stream_writer& w) {
-                         w.literals({0x41, 0x42});
-                         w.match(2, 2);
-                     }},
-        refused_case{"distance_equal_to_the_position_after_a_mix",
-                     [](stream_writer& w) {
-                         std::mt19937 random(3);
-                         write_random_items(w, random, 300);
-                         w.match(w.position(), 10);
-                     }},
-        refused_case{"middle_slot_distance_past_the_start",
-                     [](stream_writer& w) {
-                         w.literals({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-                         w.match(100, 3);
-                     }},
-        refused_case{"direct_bits_distance_past_the_start",
-                     [](stream_writer& w) {
-                         w.literals({1, 2, 3});
-                         w.match(3, 8);
-                         w.match(1u << 20, 3);
-                     }},
-        refused_case{"largest_distance_below_the_end_marker",
-                     [](stream_writer& w) {
-                         w.literals({1, 2, 3});
-                         w.match(0xFFFFFFFE, 2);
-                     }},
-        refused_case{"distance_0x7FFFFFFF",
-                     [](stream_writer& w) {
-                         w.literal(1);
-                         w.match(0x7FFFFFFF, 2);
-                     }}), by_name);
+    testing::Values(refused_case{"short_rep_first", [](stream_writer& w) { w.short_rep(); }},
+                    refused_case{"rep0_first", [](stream_writer& w) { w.long_rep(0, 2); }},
+                    refused_case{"rep1_first", [](stream_writer& w) { w.long_rep(1, 5); }},
+                    refused_case{"rep2_first", [](stream_writer& w) { w.long_rep(2, 20); }},
+                    refused_case{"rep3_first", [](stream_writer& w) { w.long_rep(3, 273); }},
+                    refused_case{"distance_2_after_two_literals",
+                                 [](stream_writer& w) {
+                                     w.literals({0x41, 0x42});
+                                     w.match(2, 2);
+                                 }},
+                    refused_case{"distance_equal_to_the_position_after_a_mix",
+                                 [](stream_writer& w) {
+                                     std::mt19937 random(3);
+                                     write_random_items(w, random, 300);
+                                     w.match(w.position(), 10);
+                                 }},
+                    refused_case{"middle_slot_distance_past_the_start",
+                                 [](stream_writer& w) {
+                                     w.literals({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+                                     w.match(100, 3);
+                                 }},
+                    refused_case{"direct_bits_distance_past_the_start",
+                                 [](stream_writer& w) {
+                                     w.literals({1, 2, 3});
+                                     w.match(3, 8);
+                                     w.match(1u << 20, 3);
+                                 }},
+                    refused_case{"largest_distance_below_the_end_marker",
+                                 [](stream_writer& w) {
+                                     w.literals({1, 2, 3});
+                                     w.match(0xFFFFFFFE, 2);
+                                 }},
+                    refused_case{"distance_0x7FFFFFFF",
+                                 [](stream_writer& w) {
+                                     w.literal(1);
+                                     w.match(0x7FFFFFFF, 2);
+                                 }}),
+    by_name);

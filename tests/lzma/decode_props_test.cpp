@@ -37,8 +37,10 @@ TEST_P(mixed_items, decode_to_the_writers_data)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    settings, mixed_items,
-    testing::Values(random_stream{{0, 0, 0}, 1}, random_stream{{8, 0, 0}, 2}, random_stream{{0, 4, 0}, 3},
-                    random_stream{{0, 0, 4}, 4}, random_stream{{3, 0, 2}, 5}, random_stream{{1, 2, 2}, 6},
-                    random_stream{{4, 4, 1}, 7}, random_stream{{8, 3, 3}, 8}, random_stream{{8, 4, 4}, 9}), by_name);
+INSTANTIATE_TEST_SUITE_P(settings, mixed_items,
+                         testing::Values(random_stream{{0, 0, 0}, 1}, random_stream{{8, 0, 0}, 2},
+                                         random_stream{{0, 4, 0}, 3}, random_stream{{0, 0, 4}, 4},
+                                         random_stream{{3, 0, 2}, 5}, random_stream{{1, 2, 2}, 6},
+                                         random_stream{{4, 4, 1}, 7}, random_stream{{8, 3, 3}, 8},
+                                         random_stream{{8, 4, 4}, 9}),
+                         by_name);

@@ -3,8 +3,8 @@
 
 #include "decode_payload.h"
 #include "payload_fixture.h"
-#include "stream_writer.h"
 #include "prob_model.h"
+#include "stream_writer.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct setup_run {
 
 // Header with the given property byte and size, then data; read, then decoded into a
 // poisoned table and a poisoned output of output_cells bytes.
-setup_run decode(uint8_t properties, uint32_t output_size, const std::vector<uint8_t>& data, uint32_t output_cells)
+setup_run decode(uint8_t properties, uint32_t output_size, const std::vector<uint8_t>& data,
+                 uint32_t output_cells)
 {
     std::vector<uint8_t> stream = stream_header(properties, 0x10000, output_size);
     stream.insert(stream.end(), data.begin(), data.end());
@@ -55,7 +56,8 @@ TEST(decode_setup, input_ending_within_the_start_bytes_is_a_data_error_after_the
     for (uint32_t output_size : {0u, 1u, 100u}) {
         for (uint32_t bytes = 0; bytes < 5; ++bytes) {
             setup_run run = decode(0x5D, output_size, std::vector<uint8_t>(bytes, 0x00), 100);
-            EXPECT_EQ(run.outcome, decode_outcome::decode_data_error) << bytes << " bytes, size " << output_size;
+            EXPECT_EQ(run.outcome, decode_outcome::decode_data_error)
+                << bytes << " bytes, size " << output_size;
             EXPECT_TRUE(table_is_fresh(run.table));
             EXPECT_TRUE(untouched(run.output));
         }

@@ -43,14 +43,16 @@ decoded decode(const std::vector<uint8_t>& stream, uint32_t declared)
 }
 
 // The output holds a prefix of data, the rest untouched.
-testing::AssertionResult prefix_then_untouched(const std::vector<uint8_t>& output, const std::vector<uint8_t>& data)
+testing::AssertionResult prefix_then_untouched(const std::vector<uint8_t>& output,
+                                               const std::vector<uint8_t>& data)
 {
     size_t same = 0;
     while (same < output.size() && same < data.size() && output[same] == data[same])
         ++same;
     for (size_t i = same; i < output.size(); ++i)
         if (output[i] != POISON)
-            return testing::AssertionFailure() << "byte " << i << " written after the first " << same << " matching";
+            return testing::AssertionFailure()
+                   << "byte " << i << " written after the first " << same << " matching";
     return testing::AssertionSuccess();
 }
 
@@ -66,9 +68,10 @@ uint32_t next_random(uint32_t& seed)
 
 std::vector<uint8_t> text(size_t size)
 {
-    static const char* const words[] = {"the",     "kernel", "loader", "decodes", "payload", "into",    "memory",
-                                        "before",  "it",     "jumps",  "board",   "serial",  "console", "cache",
-                                        "line",    "of",     "a",      "and",     "with",    "range",   "byte"};
+    static const char* const words[] = {
+        "the",    "kernel", "loader", "decodes", "payload", "into",    "memory",
+        "before", "it",     "jumps",  "board",   "serial",  "console", "cache",
+        "line",   "of",     "a",      "and",     "with",    "range",   "byte"};
     std::string out;
     uint32_t seed = 0x12345678;
     while (out.size() < size) {
@@ -96,7 +99,8 @@ std::vector<uint8_t> runs(size_t size)
     uint32_t seed = 0xC0FFEE;
     while (out.size() < size) {
         uint32_t length = 1 + next_random(seed) % 4000;
-        out.insert(out.end(), length, static_cast<uint8_t>(next_random(seed) % 3 == 0 ? 0 : next_random(seed)));
+        out.insert(out.end(), length,
+                   static_cast<uint8_t>(next_random(seed) % 3 == 0 ? 0 : next_random(seed)));
     }
     out.resize(size);
     return out;
@@ -112,7 +116,8 @@ std::vector<uint8_t> mips_binary(size_t size)
         if (out.size() >= size)
             break;
     }
-    EXPECT_GE(out.size(), size) << "MIPS libraries under /usr/mips-linux-gnu/lib (tools/install-deps)";
+    EXPECT_GE(out.size(), size)
+        << "MIPS libraries under /usr/mips-linux-gnu/lib (tools/install-deps)";
     if (out.size() > size)
         out.resize(size);
     return out;
@@ -123,12 +128,18 @@ enum class data_kind { text, mips, random, runs, one_byte, empty };
 std::vector<uint8_t> make_data(data_kind kind)
 {
     switch (kind) {
-    case data_kind::text: return text(200000);
-    case data_kind::mips: return mips_binary(300000);
-    case data_kind::random: return random_bytes(65536);
-    case data_kind::runs: return runs(300000);
-    case data_kind::one_byte: return std::vector<uint8_t>(100000, 0x41);
-    case data_kind::empty: return {};
+    case data_kind::text:
+        return text(200000);
+    case data_kind::mips:
+        return mips_binary(300000);
+    case data_kind::random:
+        return random_bytes(65536);
+    case data_kind::runs:
+        return runs(300000);
+    case data_kind::one_byte:
+        return std::vector<uint8_t>(100000, 0x41);
+    case data_kind::empty:
+        return {};
     }
     return {};
 }
@@ -136,12 +147,18 @@ std::vector<uint8_t> make_data(data_kind kind)
 const char* kind_name(data_kind kind)
 {
     switch (kind) {
-    case data_kind::text: return "text";
-    case data_kind::mips: return "mips";
-    case data_kind::random: return "random";
-    case data_kind::runs: return "runs";
-    case data_kind::one_byte: return "one_byte";
-    case data_kind::empty: return "empty";
+    case data_kind::text:
+        return "text";
+    case data_kind::mips:
+        return "mips";
+    case data_kind::random:
+        return "random";
+    case data_kind::runs:
+        return "runs";
+    case data_kind::one_byte:
+        return "one_byte";
+    case data_kind::empty:
+        return "empty";
     }
     return "";
 }
@@ -244,14 +261,16 @@ std::string case_name(const testing::TestParamInfo<case_param>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, xz_stream,
-                         testing::Combine(testing::Values(data_kind::text, data_kind::mips, data_kind::random,
-                                                          data_kind::runs, data_kind::one_byte, data_kind::empty),
+                         testing::Combine(testing::Values(data_kind::text, data_kind::mips,
+                                                          data_kind::random, data_kind::runs,
+                                                          data_kind::one_byte, data_kind::empty),
                                           testing::ValuesIn(option_sets)),
                          case_name);
 
 INSTANTIATE_TEST_SUITE_P(kinds, xz_stream_cut_short,
-                         testing::Combine(testing::Values(data_kind::text, data_kind::mips, data_kind::random,
-                                                          data_kind::runs, data_kind::one_byte),
+                         testing::Combine(testing::Values(data_kind::text, data_kind::mips,
+                                                          data_kind::random, data_kind::runs,
+                                                          data_kind::one_byte),
                                           testing::ValuesIn(option_sets)),
                          case_name);
 

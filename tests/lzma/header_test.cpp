@@ -2,9 +2,9 @@
 
 #include "named_case.h"
 #include "payload_fixture.h"
-#include "text.h"
-#include "stream_writer.h"
 #include "payload_header.h"
+#include "stream_writer.h"
+#include "text.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ header_result read_header(std::vector<uint8_t> bytes)
     // Cursor invariant: pointer + count is the payload end, and the header is all consumed.
     EXPECT_EQ(data_area.payload_cursor.next, payload.bytes.get() + HEADER_SIZE);
     EXPECT_EQ(data_area.payload_cursor.unread, payload.size - HEADER_SIZE);
-    EXPECT_EQ(data_area.payload_cursor.next + data_area.payload_cursor.unread, payload.bytes.get() + payload.size);
+    EXPECT_EQ(data_area.payload_cursor.next + data_area.payload_cursor.unread,
+              payload.bytes.get() + payload.size);
     return result;
 }
 
@@ -57,13 +58,14 @@ TEST_P(property_byte, is_split_or_refused_after_the_whole_header)
 constexpr decode_outcome done = decode_outcome::decode_done;
 constexpr decode_outcome refused = decode_outcome::decode_bad_properties;
 
-INSTANTIATE_TEST_SUITE_P(table, property_byte,
-                         testing::Values(property_case{0, done, 0, 0, 0}, property_case{8, done, 8, 0, 0},
-                                         property_case{9, done, 0, 1, 0}, property_case{44, done, 8, 4, 0},
-                                         property_case{45, done, 0, 0, 1}, property_case{93, done, 3, 0, 2},
-                                         property_case{109, done, 1, 2, 2}, property_case{224, done, 8, 4, 4},
-                                         property_case{225, refused, 0, 0, 0},
-                                         property_case{255, refused, 0, 0, 0}), by_name);
+INSTANTIATE_TEST_SUITE_P(
+    table, property_byte,
+    testing::Values(property_case{0, done, 0, 0, 0}, property_case{8, done, 8, 0, 0},
+                    property_case{9, done, 0, 1, 0}, property_case{44, done, 8, 4, 0},
+                    property_case{45, done, 0, 0, 1}, property_case{93, done, 3, 0, 2},
+                    property_case{109, done, 1, 2, 2}, property_case{224, done, 8, 4, 4},
+                    property_case{225, refused, 0, 0, 0}, property_case{255, refused, 0, 0, 0}),
+    by_name);
 
 struct size_case {
     uint64_t declared;
@@ -85,9 +87,11 @@ TEST_P(size_field, keeps_the_low_half_only)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, size_field,
-                         testing::Values(size_case{0x00F30521, 0x00F30521}, size_case{0x0000000100000010, 16},
+                         testing::Values(size_case{0x00F30521, 0x00F30521},
+                                         size_case{0x0000000100000010, 16},
                                          size_case{0xFFFFFFFFFFFFFFFF, 0xFFFFFFFF}, size_case{0, 0},
-                                         size_case{0x12345678, 0x12345678}), by_name);
+                                         size_case{0x12345678, 0x12345678}),
+                         by_name);
 
 TEST(header, dictionary_size_has_no_effect)
 {
@@ -95,7 +99,9 @@ TEST(header, dictionary_size_has_no_effect)
     for (uint32_t dictionary : {0x00000000u, 0xFFFFFFFFu, 0x00001000u}) {
         header_result r = read_header(stream_header(0x6D, dictionary, 0x1234));
         EXPECT_EQ(r.outcome, reference.outcome);
-        EXPECT_EQ(std::memcmp(&r.area.decoder_props, &reference.area.decoder_props, sizeof(decoder_props_t)), 0);
+        EXPECT_EQ(std::memcmp(&r.area.decoder_props, &reference.area.decoder_props,
+                              sizeof(decoder_props_t)),
+                  0);
         EXPECT_EQ(r.area.output_size, reference.area.output_size);
     }
 }

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "named_case.h"
 #include "bit_encoder.h"
+#include "named_case.h"
 #include "payload_fixture.h"
-#include "text.h"
 #include "range_decoder.h"
+#include "text.h"
 
 namespace {
 
@@ -110,13 +110,15 @@ TEST_P(first_bit, updates_range_code_and_cell)
 
 INSTANTIATE_TEST_SUITE_P(
     table, first_bit,
-    testing::Values(first_bit_case{{0x00, 0x00, 0x6F, 0xFD, 0xFF}, 1024, 0, 0x7FFFFC00, 0x006FFDFF, 1056},
-                    first_bit_case{{0x00, 0x7F, 0xFF, 0xFC, 0x00}, 1024, 1, 0x800003FF, 0x00000000, 992},
-                    first_bit_case{{0x00, 0x7F, 0xFF, 0xFB, 0xFF}, 1024, 0, 0x7FFFFC00, 0x7FFFFBFF, 1056},
-                    // Code equal to range passes the start; the first bit is then 1 for any cell.
-                    first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 1024, 1, 0x800003FF, 0x800003FF, 992},
-                    first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 2017, 1, 0x03E007E0, 0x03E007E0, 1954},
-                    first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 31, 1, 0xFC20001E, 0xFC20001E, 31}), by_name);
+    testing::Values(
+        first_bit_case{{0x00, 0x00, 0x6F, 0xFD, 0xFF}, 1024, 0, 0x7FFFFC00, 0x006FFDFF, 1056},
+        first_bit_case{{0x00, 0x7F, 0xFF, 0xFC, 0x00}, 1024, 1, 0x800003FF, 0x00000000, 992},
+        first_bit_case{{0x00, 0x7F, 0xFF, 0xFB, 0xFF}, 1024, 0, 0x7FFFFC00, 0x7FFFFBFF, 1056},
+        // Code equal to range passes the start; the first bit is then 1 for any cell.
+        first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 1024, 1, 0x800003FF, 0x800003FF, 992},
+        first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 2017, 1, 0x03E007E0, 0x03E007E0, 1954},
+        first_bit_case{{0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 31, 1, 0xFC20001E, 0xFC20001E, 31}),
+    by_name);
 
 TEST(range_decoder, cells_saturate_at_2017_and_31)
 {
@@ -162,12 +164,15 @@ TEST_P(direct_bit, halves_the_range)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, direct_bit,
-                         testing::Values(direct_case{0x50000000, 1, 0x10000000}, direct_case{0x30000000, 0, 0x30000000},
-                                         direct_case{0x40000000, 1, 0x00000000}), by_name);
+                         testing::Values(direct_case{0x50000000, 1, 0x10000000},
+                                         direct_case{0x30000000, 0, 0x30000000},
+                                         direct_case{0x40000000, 1, 0x00000000}),
+                         by_name);
 
 TEST(range_decoder, direct_bits_come_most_significant_first)
 {
-    for (auto [value, count] : {std::pair{0x2A5u, 10u}, std::pair{0x2ABCDEFu, 26u}, std::pair{0x1u, 2u}}) {
+    for (auto [value, count] :
+         {std::pair{0x2A5u, 10u}, std::pair{0x2ABCDEFu, 26u}, std::pair{0x1u, 2u}}) {
         bit_encoder e;
         e.direct_bits(value, count);
         e.bits_msb_first(0x5, 3); // a coded bit behind them stays where it belongs
@@ -206,14 +211,17 @@ TEST_P(bit_trees, walk_from_node_one_and_never_read_node_zero)
         EXPECT_EQ(value, c.value) << "reverse " << reverse;
         EXPECT_EQ(tree[0], POISON);
         tree[0] = PROB_START;
-        EXPECT_EQ(changed_cells(tree), walk_nodes(c.value, c.bits, reverse)) << "reverse " << reverse;
+        EXPECT_EQ(changed_cells(tree), walk_nodes(c.value, c.bits, reverse))
+            << "reverse " << reverse;
         EXPECT_EQ(d.rd.failed, 0u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(values, bit_trees,
-                         testing::Values(tree_case{6, 0}, tree_case{6, 63}, tree_case{6, 44}, tree_case{8, 0xA5},
-                                         tree_case{3, 6}, tree_case{4, 13}, tree_case{1, 1}, tree_case{5, 0x12}), by_name);
+                         testing::Values(tree_case{6, 0}, tree_case{6, 63}, tree_case{6, 44},
+                                         tree_case{8, 0xA5}, tree_case{3, 6}, tree_case{4, 13},
+                                         tree_case{1, 1}, tree_case{5, 0x12}),
+                         by_name);
 
 TEST(range_decoder, bit_tree_started_at_or_above_its_size_decodes_nothing)
 {
@@ -271,8 +279,10 @@ TEST_P(length_values, choose_their_tree_and_cells)
 }
 
 INSTANTIATE_TEST_SUITE_P(values, length_values,
-                         testing::Values(length_case{0, 0}, length_case{7, 15}, length_case{8, 3}, length_case{15, 15},
-                                         length_case{16, 0}, length_case{271, 9}, length_case{100, 4}), by_name);
+                         testing::Values(length_case{0, 0}, length_case{7, 15}, length_case{8, 3},
+                                         length_case{15, 15}, length_case{16, 0},
+                                         length_case{271, 9}, length_case{100, 4}),
+                         by_name);
 
 TEST(range_decoder, length_extremes_from_plain_input)
 {
@@ -339,8 +349,11 @@ TEST_P(final_check, needs_a_byte_present_only_below_two_to_the_24)
 }
 
 INSTANTIATE_TEST_SUITE_P(table, final_check,
-                         testing::Values(final_case{0x00FFFFFF, 0, false}, final_case{0x00FFFFFF, 1, true},
-                                         final_case{0x00000100, 2, true}, final_case{0x01000000, 0, true},
-                                         final_case{0xFFFFFFFF, 0, true}), by_name);
+                         testing::Values(final_case{0x00FFFFFF, 0, false},
+                                         final_case{0x00FFFFFF, 1, true},
+                                         final_case{0x00000100, 2, true},
+                                         final_case{0x01000000, 0, true},
+                                         final_case{0xFFFFFFFF, 0, true}),
+                         by_name);
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "named_case.h"
 #include "liblzma_decode.h"
+#include "named_case.h"
 #include "random_items.h"
 #include "stream_writer.h"
 
@@ -20,7 +20,8 @@ std::vector<uint8_t> lzma_file(stream_writer& writer, bool with_end_marker)
     // Like the loader, liblzma wants one byte present when the last bit leaves range low.
     if (writer.range() < RANGE_THRESHOLD)
         coded.push_back(0);
-    std::vector<uint8_t> file = stream_header(writer.props().property_byte(), 1u << 24, writer.position());
+    std::vector<uint8_t> file =
+        stream_header(writer.props().property_byte(), 1u << 24, writer.position());
     file.insert(file.end(), coded.begin(), coded.end());
     return file;
 }
@@ -43,7 +44,8 @@ TEST_P(writer_against_liblzma, random_items_read_back)
 INSTANTIATE_TEST_SUITE_P(settings, writer_against_liblzma,
                          testing::Values(random_stream{{0, 0, 0}, 1}, random_stream{{3, 0, 2}, 2},
                                          random_stream{{4, 0, 4}, 3}, random_stream{{0, 4, 4}, 4},
-                                         random_stream{{1, 2, 2}, 5}, random_stream{{2, 2, 1}, 6}), by_name);
+                                         random_stream{{1, 2, 2}, 5}, random_stream{{2, 2, 1}, 6}),
+                         by_name);
 
 TEST(writer, end_marker_is_read_back_by_liblzma)
 {

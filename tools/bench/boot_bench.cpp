@@ -47,7 +47,8 @@ std::vector<uint8_t> kernel_file(const std::string& path)
 {
     std::vector<uint8_t> kernel = read_file(path, OUTPUT_SIZE_MAX + 1);
     if (kernel.empty() || kernel.size() > OUTPUT_SIZE_MAX)
-        throw std::runtime_error(path + " must hold 1 to " + std::to_string(OUTPUT_SIZE_MAX) + " bytes");
+        throw std::runtime_error(path + " must hold 1 to " + std::to_string(OUTPUT_SIZE_MAX) +
+                                 " bytes");
     return kernel;
 }
 
@@ -106,7 +107,8 @@ void run_benchmark(const std::vector<uint8_t>& kernel, board_cpu cpu)
                 overhead);
     std::printf("decoding+flush    %" PRIu64 " instructions, %.2f per decoded byte "
                 "(%.2f per byte for the whole boot)\n",
-                decoding, static_cast<double>(decoding) / bytes, static_cast<double>(whole) / bytes);
+                decoding, static_cast<double>(decoding) / bytes,
+                static_cast<double>(whole) / bytes);
 }
 
 int run(command_line words)

@@ -22,7 +22,8 @@
 
 namespace {
 
-bool liblzma_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output, size_t& produced)
+bool liblzma_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output,
+                    size_t& produced)
 {
     lzma_stream strm = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&strm, UINT64_MAX) != LZMA_OK)
@@ -37,7 +38,8 @@ bool liblzma_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& ou
     return ret == LZMA_STREAM_END;
 }
 
-bool our_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output, std::vector<uint32_t>& table)
+bool our_decode(const std::vector<uint8_t>& stream, std::vector<uint8_t>& output,
+                std::vector<uint32_t>& table)
 {
     data_area = data_area_t{};
     data_area.payload_cursor.next = stream.data();
@@ -85,8 +87,8 @@ void run_benchmark(const std::string& path, int rounds)
         throw std::runtime_error("outputs differ");
 
     const double megabytes = static_cast<double>(output_size) / 1e6;
-    std::printf("payload   %zu bytes, properties 0x%02X, output %zu bytes, best of %d rounds\n", stream.size(),
-                properties, output_size, rounds);
+    std::printf("payload   %zu bytes, properties 0x%02X, output %zu bytes, best of %d rounds\n",
+                stream.size(), properties, output_size, rounds);
     std::printf("ours      %8.1f MB/s  (%.3f s)\n", megabytes / ours_best, ours_best);
     std::printf("liblzma   %8.1f MB/s  (%.3f s)\n", megabytes / liblzma_best, liblzma_best);
     std::printf("ratio     %8.3f  (ours / liblzma)\n", liblzma_best / ours_best);

@@ -1,10 +1,9 @@
 // board: runs a raw boot image on the emulated board by hand. The console goes to stdout as it
 // comes, the report to stderr; the exit status tells how the run ended.
-#include "board.h"
-
 #include <cstdio>
 #include <string>
 
+#include "board.h"
 #include "command_line.h"
 #include "files.h"
 #include "text.h"
@@ -21,9 +20,13 @@ const std::string usage =
     "usage: board [options] IMAGE\n"
     "Runs the raw image IMAGE on the emulated board from its first byte.\n"
     "\n"
-    "  --load ADDR         load address, KSEG0 (default " + hex(KERNEL_LOAD_ADDR) + ")\n"
+    "  --load ADDR         load address, KSEG0 (default " +
+    hex(KERNEL_LOAD_ADDR) +
+    ")\n"
     "  --entry ADDR        kernel entry: a block there, after the first, is the hand-off\n"
-    "                      (default " + hex(KERNEL_LOAD_ADDR) + ")\n"
+    "                      (default " +
+    hex(KERNEL_LOAD_ADDR) +
+    ")\n"
     "  --a0 .. --a3 VALUE  argument registers at entry (default 0)\n"
     "  --cpu MODEL         4kc (MIPS32 Release 1), 24kc or 74kf (Release 2); default 24kc\n"
     "  --ram SIZE          RAM in bytes, K or M suffix allowed (default 64M)\n"
@@ -45,42 +48,56 @@ const std::string usage =
     "  3   fault (bad fetch, unmapped access, CPU exception, configuration that cannot run)\n"
     "  64  bad command line, or an image that is unreadable, empty, ELF or larger than the RAM\n";
 
-const char* end_text(board_end end) {
+const char* end_text(board_end end)
+{
     switch (end) {
-    case board_end::kernel_entered: return "kernel entered";
-    case board_end::halted: return "halted";
-    case board_end::budget_exhausted: return "instruction budget exhausted";
-    case board_end::fault: return "fault";
+    case board_end::kernel_entered:
+        return "kernel entered";
+    case board_end::halted:
+        return "halted";
+    case board_end::budget_exhausted:
+        return "instruction budget exhausted";
+    case board_end::fault:
+        return "fault";
     }
     return "?";
 }
 
-void report_events(const board_result& result) {
+void report_events(const board_result& result)
+{
     for (size_t i = 0; i < result.events.size(); ++i) {
         const board_event& e = result.events[i];
-        if (i == result.events_to_entry && result.kernel_entered) std::fprintf(stderr, "board: -- hand-off --\n");
+        if (i == result.events_to_entry && result.kernel_entered)
+            std::fprintf(stderr, "board: -- hand-off --\n");
         switch (e.kind) {
         case board_event_kind::cache:
-            std::fprintf(stderr, "board: cache 0x%02x at 0x%08x (pc 0x%08x)\n", e.op, e.value, e.pc);
+            std::fprintf(stderr, "board: cache 0x%02x at 0x%08x (pc 0x%08x)\n", e.op, e.value,
+                         e.pc);
             break;
         case board_event_kind::sync:
             std::fprintf(stderr, "board: sync %u (pc 0x%08x)\n", e.op, e.pc);
             break;
         case board_event_kind::cp0_write:
-            std::fprintf(stderr, "board: mtc0 $%u, %u <- 0x%08x (pc 0x%08x)\n", e.op, e.sel, e.value, e.pc);
+            std::fprintf(stderr, "board: mtc0 $%u, %u <- 0x%08x (pc 0x%08x)\n", e.op, e.sel,
+                         e.value, e.pc);
             break;
         }
     }
 }
 
-void report(const board_result& result, uint32_t kernel_entry, bool events) {
-    if (events) report_events(result);
+void report(const board_result& result, uint32_t kernel_entry, bool events)
+{
+    if (events)
+        report_events(result);
     if (result.kernel_entered)
-        std::fprintf(stderr, "board: kernel entered at 0x%08x with a0=0x%08x a1=0x%08x a2=0x%08x a3=0x%08x sp=0x%08x\n",
-                     kernel_entry, result.entry_args[0],
-                     result.entry_args[1], result.entry_args[2], result.entry_args[3], result.entry_sp);
+        std::fprintf(stderr,
+                     "board: kernel entered at 0x%08x with a0=0x%08x a1=0x%08x a2=0x%08x a3=0x%08x "
+                     "sp=0x%08x\n",
+                     kernel_entry, result.entry_args[0], result.entry_args[1], result.entry_args[2],
+                     result.entry_args[3], result.entry_sp);
     if (result.end == board_end::fault)
-        std::fprintf(stderr, "board: fault at 0x%08x: %s\n", result.end_pc, result.fault_message.c_str());
+        std::fprintf(stderr, "board: fault at 0x%08x: %s\n", result.end_pc,
+                     result.fault_message.c_str());
     else if (result.end != board_end::kernel_entered)
         std::fprintf(stderr, "board: %s at 0x%08x\n", end_text(result.end), result.end_pc);
     if (result.kernel_entered)
@@ -96,20 +113,29 @@ void report(const board_result& result, uint32_t kernel_entry, bool events) {
         syncs += e.kind == board_event_kind::sync;
         cp0 += e.kind == board_event_kind::cp0_write;
     }
-    std::fprintf(stderr, "board: cache operations: %u, syncs: %u, CP0 writes: %u\n", caches, syncs, cp0);
+    std::fprintf(stderr, "board: cache operations: %u, syncs: %u, CP0 writes: %u\n", caches, syncs,
+                 cp0);
     size_t narrow = 0;
-    for (const board_uart_access& access : result.uart) narrow += access.size != 4;
-    std::fprintf(stderr, "board: UART accesses: %zu, of which not 32-bit: %zu\n", result.uart.size(), narrow);
+    for (const board_uart_access& access : result.uart)
+        narrow += access.size != 4;
+    std::fprintf(stderr, "board: UART accesses: %zu, of which not 32-bit: %zu\n",
+                 result.uart.size(), narrow);
     std::fprintf(stderr, "board: CP0 Status at the end: 0x%08x\n", result.status_at_end);
 }
 
-int exit_status(const board_result& result, bool follow) {
-    if (follow && result.kernel_entered && result.end == board_end::halted) return exit_entered;
+int exit_status(const board_result& result, bool follow)
+{
+    if (follow && result.kernel_entered && result.end == board_end::halted)
+        return exit_entered;
     switch (result.end) {
-    case board_end::kernel_entered: return exit_entered;
-    case board_end::halted: return exit_halted;
-    case board_end::budget_exhausted: return exit_budget;
-    case board_end::fault: return exit_fault;
+    case board_end::kernel_entered:
+        return exit_entered;
+    case board_end::halted:
+        return exit_halted;
+    case board_end::budget_exhausted:
+        return exit_budget;
+    case board_end::fault:
+        return exit_fault;
     }
     return exit_fault;
 }
@@ -123,7 +149,8 @@ struct options {
 };
 
 // false: name is not an option that sets the board up.
-bool parse_board_option(const std::string& name, command_line& words, board_config& config) {
+bool parse_board_option(const std::string& name, command_line& words, board_config& config)
+{
     const auto word = [&words] { return static_cast<uint32_t>(words.number(UINT32_MAX)); };
     if (name == "--load") {
         config.load_address = word();
@@ -151,22 +178,29 @@ bool parse_board_option(const std::string& name, command_line& words, board_conf
     return true;
 }
 
-options parse_options(command_line words) {
+options parse_options(command_line words)
+{
     options opts;
     while (!words.done() && !opts.help) {
         const std::string name = words.next();
-        if (name == "--help") opts.help = true;
-        else if (name == "--events") opts.events = true;
-        else if (name == "--quiet") opts.quiet = true;
+        if (name == "--help")
+            opts.help = true;
+        else if (name == "--events")
+            opts.events = true;
+        else if (name == "--quiet")
+            opts.quiet = true;
         else if (!name.starts_with('-')) {
-            if (!opts.image_path.empty()) throw usage_error("one image at a time, not also " + name);
+            if (!opts.image_path.empty())
+                throw usage_error("one image at a time, not also " + name);
             opts.image_path = name;
-        } else if (!parse_board_option(name, words, opts.config)) words.unknown_option();
+        } else if (!parse_board_option(name, words, opts.config))
+            words.unknown_option();
     }
     return opts;
 }
 
-int run(command_line words) {
+int run(command_line words)
+{
     options opts = parse_options(words);
     if (opts.help) {
         std::fputs(usage.c_str(), stdout);
@@ -178,19 +212,23 @@ int run(command_line words) {
     }
 
     board_config& config = opts.config;
-    const std::vector<uint8_t> image = read_raw_input(opts.image_path, config.ram_size, "in the board's RAM");
+    const std::vector<uint8_t> image =
+        read_raw_input(opts.image_path, config.ram_size, "in the board's RAM");
     config.console_echo = [](char byte) {
         std::fputc(byte, stdout);
-        if (byte == '\n') std::fflush(stdout);
+        if (byte == '\n')
+            std::fflush(stdout);
     };
     const board_result result = run_board(image, config);
     std::fflush(stdout);
-    if (!opts.quiet) report(result, config.kernel_entry, opts.events);
+    if (!opts.quiet)
+        report(result, config.kernel_entry, opts.events);
     return exit_status(result, config.follow_kernel);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     return run_main("board", run, {argc, argv}, {.usage = exit_usage, .failure = exit_usage});
 }

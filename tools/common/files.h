@@ -21,7 +21,8 @@ std::vector<uint8_t> read_raw_input(const std::string& path, size_t limit, const
 // absolute, so no program can take one for an option.
 class scratch_dir {
 public:
-    explicit scratch_dir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
+    explicit scratch_dir(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~scratch_dir();
     scratch_dir(const scratch_dir&) = delete;
     scratch_dir& operator=(const scratch_dir&) = delete;

@@ -25,8 +25,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& in, const s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT,
+                                     0600);
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -65,8 +67,7 @@ std::string tool_output(const std::vector<std::string>& argv, const std::string&
     const tool_run run = run_tool(argv, stdin_path);
     if (run.status != 0) {
         throw std::runtime_error(argv[0] + " failed with exit status " +
-                                 std::to_string(run.status) + ": " +
-                                 in_one_line(run.err));
+                                 std::to_string(run.status) + ": " + in_one_line(run.err));
     }
     return run.out;
 }

@@ -13,7 +13,8 @@ struct tool_run {
 
 // Runs argv[0], found on PATH, and waits for it. Throws std::runtime_error when the program
 // cannot be started or is stopped by a signal.
-tool_run run_tool(const std::vector<std::string>& argv, const std::string& stdin_path = "/dev/null");
+tool_run run_tool(const std::vector<std::string>& argv,
+                  const std::string& stdin_path = "/dev/null");
 
 // The standard output of a run that has to succeed. Any other exit status is thrown, in one line
 // with what the program wrote on stderr.

@@ -3,10 +3,10 @@
 // cell of a single tree walk holds.
 #pragma once
 
-#include "range_encoder.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "range_encoder.h"
 
 class bit_encoder {
 public:

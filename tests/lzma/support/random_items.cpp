@@ -13,7 +13,8 @@ uint32_t random_distance(std::mt19937& random, uint32_t position)
     while ((position >> (top + 1)) != 0)
         ++top;
     const uint32_t bits = below(random, top + 1);
-    const uint32_t distance = bits == 0 ? below(random, 2) : (1u << bits) + below(random, 1u << bits) - 1;
+    const uint32_t distance =
+        bits == 0 ? below(random, 2) : (1u << bits) + below(random, 1u << bits) - 1;
     return distance < position ? distance : position - 1;
 }
 

@@ -70,8 +70,8 @@ decode_request request_for(const stream_writer& writer)
     return request;
 }
 
-std::vector<uint8_t> expected_output(const std::vector<uint8_t>& data, uint32_t written, uint32_t bytes,
-                                     uint8_t fill)
+std::vector<uint8_t> expected_output(const std::vector<uint8_t>& data, uint32_t written,
+                                     uint32_t bytes, uint8_t fill)
 {
     if (written > data.size() || written > bytes)
         throw std::invalid_argument("more written than there is");

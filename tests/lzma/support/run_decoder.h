@@ -39,5 +39,5 @@ std::vector<uint8_t> finish_for_decoder(stream_writer& writer);
 decode_request request_for(const stream_writer& writer);
 
 // What the output block should hold: the first written bytes of data, then the fill.
-std::vector<uint8_t> expected_output(const std::vector<uint8_t>& data, uint32_t written, uint32_t bytes,
-                                     uint8_t fill = OUTPUT_FILL);
+std::vector<uint8_t> expected_output(const std::vector<uint8_t>& data, uint32_t written,
+                                     uint32_t bytes, uint8_t fill = OUTPUT_FILL);
