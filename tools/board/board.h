@@ -36,21 +36,26 @@ struct board_config {
     uint32_t args[4] = {0, 0, 0, 0};          // a0 to a3 at entry
     board_cpu cpu = board_cpu::mips_24kc;
     uint64_t instruction_budget = 2'000'000'000;
-    uint32_t kernel_entry =
-        KERNEL_LOAD_ADDR;        // a block starting here, other than the first, is the hand-off
-    bool follow_kernel = false;  // keep running after the hand-off
-    bool set_status = false;     // write initial_status into CP0 Status before the run,
-    uint32_t initial_status = 0; // every bit as given, read-only ones included; a value no
-                                 // real CPU of the model holds (KSU bit 3 on the 4Kc, which
-                                 // has no supervisor mode) can lead where the real one cannot
-    bool set_config = false;     // write initial_config into CP0 Config before the run; the
-    uint32_t initial_config = 0; // CPU takes only its writable bits (K0), so a value whose other
-                                 // bits differ from the CPU's ends the run as a fault at once
+
+    // A block starting here, other than the first, is the hand-off.
+    uint32_t kernel_entry = KERNEL_LOAD_ADDR;
+    bool follow_kernel = false; // keep running after the hand-off
+
+    // CP0 Status before the run, every bit as given, read-only ones included. A value that no real
+    // CPU of the model holds (KSU bit 3 on the 4Kc, which has no supervisor mode) can lead where
+    // the real one cannot.
+    bool set_status = false;
+    uint32_t initial_status = 0;
+
+    // CP0 Config before the run. The CPU takes only its writable bits (K0), so a value whose other
+    // bits differ from the CPU's ends the run as a fault at once.
+    bool set_config = false;
+    uint32_t initial_config = 0;
+
     std::vector<board_ram_patch> ram_patches; // written after the image, before the run
     bool watch_writes = false;                // record every RAM write outside allowed_writes
     std::vector<board_range> allowed_writes;
-    std::function<void(char)>
-        console_echo; // if set, called with each console byte as it is written
+    std::function<void(char)> console_echo; // if set, gets each console byte as it is written
 };
 
 constexpr size_t board_bad_writes_kept = 1000;
@@ -59,8 +64,7 @@ enum class board_end {
     kernel_entered,   // execution reached kernel_entry after the image ran
     halted,           // a branch to itself was executed
     budget_exhausted, // instruction_budget instructions ran
-    fault, // the emulator stopped on an error (bad fetch, unmapped access, CPU exception,
-           // ...) or the configuration cannot be run
+    fault,            // bad fetch, unmapped access, CPU exception, a configuration that cannot run
 };
 
 enum class board_event_kind { cache, sync, cp0_write };
@@ -84,27 +88,32 @@ struct board_uart_access {
 struct board_result {
     board_end end = board_end::fault;
     std::string fault_message;
-    uint32_t end_pc = 0; // kernel entry, halt address or where the run stopped (for a CPU
-                         // exception: the start of the block that raised it)
-    uint32_t regs_at_end[4] =
-        {}; // a0 to a3 when the run ended (at the hand-off: what the kernel got)
+    // The kernel's entry, the halt, or where the run stopped (for a CPU exception: the start of
+    // the block that raised it).
+    uint32_t end_pc = 0;
+    uint32_t regs_at_end[4] = {}; // a0 to a3
     uint32_t sp_at_end = 0;
-    uint32_t status_at_end = 0; // CP0 Status when the run ended
-    uint64_t instructions = 0;  // instructions executed (up to the hand-off unless follow_kernel)
-    uint64_t instructions_to_entry = 0;  // instructions up to the hand-off, 0 if it never came
+    uint32_t status_at_end = 0; // CP0 Status
+    uint64_t instructions = 0;  // up to the hand-off unless follow_kernel
+
     std::string console;                 // bytes written to the UART's transmit holding register
     std::vector<board_event> events;     // cache operations, syncs and CP0 writes, in order
     std::vector<board_uart_access> uart; // every UART register access, in order
-    std::vector<uint32_t>
-        bad_writes;               // RAM addresses written outside allowed_writes (watch_writes),
-                                  // KSEG0, each once, the first board_bad_writes_kept of them
-    uint64_t bad_write_count = 0; // every write outside allowed_writes, repeats included
-    bool kernel_entered = false;  // the hand-off came (also when follow_kernel ran on after it)
-    uint32_t entry_args[4] = {};  // a0 to a3 at the hand-off
-    uint32_t entry_sp = 0;        // sp at the hand-off
-    size_t events_to_entry = 0;   // how many of events came before the hand-off
-    std::vector<uint8_t> ram_snapshot_kseg0(uint32_t address, uint32_t length) const;
+
+    // With watch_writes: the first board_bad_writes_kept KSEG0 addresses written outside
+    // allowed_writes, each once, and the count of all such writes, repeats included.
+    std::vector<uint32_t> bad_writes;
+    uint64_t bad_write_count = 0;
+
+    // The hand-off, also when follow_kernel ran on after it; all 0 if it never came.
+    bool kernel_entered = false;
+    uint32_t entry_args[4] = {}; // a0 to a3
+    uint32_t entry_sp = 0;
+    uint64_t instructions_to_entry = 0;
+    size_t events_to_entry = 0; // how many of events came before it
+
     std::vector<uint8_t> ram; // the whole RAM when the run ended, physical 0 upward
+    std::vector<uint8_t> ram_snapshot_kseg0(uint32_t address, uint32_t length) const;
 };
 
 // Runs image on a fresh board. Never throws; problems of the emulator itself come back as

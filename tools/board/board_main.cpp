@@ -6,7 +6,6 @@
 #include "board.h"
 #include "command_line.h"
 #include "files.h"
-#include "text.h"
 
 namespace {
 
@@ -16,17 +15,13 @@ constexpr int exit_budget = 2;
 constexpr int exit_fault = 3;
 constexpr int exit_usage = 64;
 
-const std::string usage =
+constexpr char usage_format[] =
     "usage: board [options] IMAGE\n"
     "Runs the raw image IMAGE on the emulated board from its first byte.\n"
     "\n"
-    "  --load ADDR         load address, KSEG0 (default " +
-    hex(KERNEL_LOAD_ADDR) +
-    ")\n"
+    "  --load ADDR         load address, KSEG0 (default 0x%08x)\n"
     "  --entry ADDR        kernel entry: a block there, after the first, is the hand-off\n"
-    "                      (default " +
-    hex(KERNEL_LOAD_ADDR) +
-    ")\n"
+    "                      (default 0x%08x)\n"
     "  --a0 .. --a3 VALUE  argument registers at entry (default 0)\n"
     "  --cpu MODEL         4kc (MIPS32 Release 1), 24kc or 74kf (Release 2); default 24kc\n"
     "  --ram SIZE          RAM in bytes, K or M suffix allowed (default 64M)\n"
@@ -47,6 +42,11 @@ const std::string usage =
     "  2   instruction budget exhausted\n"
     "  3   fault (bad fetch, unmapped access, CPU exception, configuration that cannot run)\n"
     "  64  bad command line, or an image that is unreadable, empty, ELF or larger than the RAM\n";
+
+void print_usage(FILE* out)
+{
+    std::fprintf(out, usage_format, KERNEL_LOAD_ADDR, KERNEL_LOAD_ADDR);
+}
 
 const char* end_text(board_end end)
 {
@@ -203,11 +203,11 @@ int run(command_line words)
 {
     options opts = parse_options(words);
     if (opts.help) {
-        std::fputs(usage.c_str(), stdout);
+        print_usage(stdout);
         return 0;
     }
     if (opts.image_path.empty()) {
-        std::fputs(usage.c_str(), stderr);
+        print_usage(stderr);
         return exit_usage;
     }
 
