@@ -267,6 +267,23 @@ TEST_F(kernel_test, compresses_a_raw_kernel_and_stores_its_size)
     }
 }
 
+// A shell anywhere on the way would split these names or act on them.
+TEST_F(kernel_test, paths_may_hold_spaces_and_quotes)
+{
+    const std::string folder = path("it's my $loader; \"1\"");
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(MAKE_IMAGE_PATH, folder + "/make-image");
+    std::filesystem::create_symlink(LOADER_LIB_PATH, folder + "/libloader.a");
+    write_file(folder + "/kernel.bin", {1, 2, 3});
+
+    const tool_run run =
+        run_tool({folder + "/make-image", "--kernel", folder + "/kernel.bin", "--loader-lib",
+                  folder + "/libloader.a", "--output-dir", folder});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(folder + "/loader.bin").size(), figure(run.out, "image size"));
+}
+
 TEST_F(kernel_test, refuses_a_kernel_that_cannot_be_started)
 {
     struct {
